@@ -1,0 +1,56 @@
+#include "driver/io_error.h"
+
+#include <array>
+#include <cerrno>
+
+namespace ticketgen {
+
+std::string IoErrorMessage(TIoStatus status) {
+  if (status.Runtime) {
+    switch (status.Code) {
+      case 100:
+        return "Read beyond end of file";
+      case 101:
+        return "Disk full";
+      case 106:
+        return "Invalid numeric input";
+      default:
+        break;
+    }
+  } else {
+    // Chosen by meaning, since error numbers differ between systems.
+    switch (status.Code) {
+      case ENOENT:
+        return "File not found";
+      case ENAMETOOLONG:
+        return "Invalid filename";
+      case EMFILE:
+      case ENFILE:
+        return "Too many open files";
+      case EACCES:
+      case EPERM:
+        return "File access denied";
+      default:
+        break;
+    }
+  }
+  return "I/O error " + std::to_string(status.Code);
+}
+
+EInOutError::EInOutError(TIoStatus status, ECheckSite site)
+    : status_(status), site_(site), message_(IoErrorMessage(status)) {}
+
+std::string FatalReport(const std::string& module, const EInOutError& error) {
+  std::array<char, 8> address{};
+  auto value = static_cast<std::uint32_t>(error.Site());
+  for (auto it = address.rbegin(); it != address.rend(); ++it, value >>= 4) {
+    *it = "0123456789ABCDEF"[value & 15];
+  }
+  const std::string& message = error.Message();
+  const bool add_period = !message.empty() && message.back() != '.';
+  return "Exception EInOutError in module " + module + " at " +
+         std::string(address.data(), address.size()) + ".\r\n" + message + (add_period ? "." : "") +
+         "\r\n\r\n";
+}
+
+}  // namespace ticketgen

@@ -1,0 +1,58 @@
+// I/O status codes, their messages, the fatal EInOutError and its report.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace ticketgen {
+
+// The outcome of an output operation. Code 0 is success; otherwise it is the
+// operating system's error code, or one of the tool's own run-time codes
+// (100 and up) when Runtime is set.
+struct TIoStatus {
+  int Code = 0;
+  bool Runtime = false;
+
+  bool Failed() const { return Code != 0; }
+  friend bool operator==(const TIoStatus&, const TIoStatus&) = default;
+};
+
+// The tool's own code for writing to a standard output that was not open.
+inline constexpr TIoStatus kStdoutNotOpen{105, true};
+
+// Identifies the check that found a failure, shown in the report.
+enum class ECheckSite : std::uint32_t {
+  FileWrite = 0x00000001,
+  FileClose = 0x00000002,
+  StdoutWrite = 0x00000003,
+};
+
+// The message for an I/O status, e.g. "File access denied" or "I/O error 28".
+std::string IoErrorMessage(TIoStatus status);
+
+// A failed output operation: ends the run with the fatal report.
+class EInOutError : public std::exception {
+ public:
+  EInOutError(TIoStatus status, ECheckSite site);
+  const char* what() const noexcept override { return message_.c_str(); }
+  TIoStatus Status() const { return status_; }
+  ECheckSite Site() const { return site_; }
+  const std::string& Message() const { return message_; }
+
+ private:
+  TIoStatus status_;
+  ECheckSite site_;
+  std::string message_;
+};
+
+// Throws EInOutError if `status` is a failure.
+inline void CheckIo(TIoStatus status, ECheckSite site) {
+  if (status.Failed()) throw EInOutError(status, site);
+}
+
+// "Exception EInOutError in module <module> at <site>.\r\n<message>.\r\n\r\n",
+// the final period left out when the message is empty or ends in one.
+std::string FatalReport(const std::string& module, const EInOutError& error);
+
+}  // namespace ticketgen

@@ -1,0 +1,35 @@
+#include "driver/io_error.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace ticketgen {
+namespace {
+
+TEST(IoErrorMessage, ByMeaningOfTheCode) {
+  struct Case {
+    TIoStatus status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{ENOENT, false}, "File not found"},      {{ENAMETOOLONG, false}, "Invalid filename"},
+      {{EMFILE, false}, "Too many open files"}, {{ENFILE, false}, "Too many open files"},
+      {{EACCES, false}, "File access denied"},  {{EPERM, false}, "File access denied"},
+      {{ENOSPC, false}, "I/O error 28"},        {{EIO, false}, "I/O error 5"},
+      {{EINTR, false}, "I/O error 4"},          {{EPIPE, false}, "I/O error 32"},
+      {{100, true}, "Read beyond end of file"}, {{101, true}, "Disk full"},
+      {{106, true}, "Invalid numeric input"},   {kStdoutNotOpen, "I/O error 105"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IoErrorMessage(c.status), c.message) << c.status.Code;
+}
+
+TEST(FatalReport, ExactText) {
+  EXPECT_EQ(FatalReport("ticketgen", EInOutError({ENOSPC, false}, ECheckSite::FileWrite)),
+            "Exception EInOutError in module ticketgen at 00000001.\r\nI/O error 28.\r\n\r\n");
+  EXPECT_EQ(FatalReport("tg", EInOutError(kStdoutNotOpen, ECheckSite::StdoutWrite)),
+            "Exception EInOutError in module tg at 00000003.\r\nI/O error 105.\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace ticketgen

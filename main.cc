@@ -1,0 +1,3 @@
+#include "driver/ticketgen.h"
+
+int main(int argc, char** argv) { return ticketgen::RunTicketgen(argc, argv); }

@@ -1,0 +1,56 @@
+// Every operating-system call the tool makes goes through here, so that a
+// port to another system is one more implementation of this header.
+// Failures are reported as the system's own error code (errno on POSIX);
+// 0 means success.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace ticketgen::platform {
+
+// --- Cryptographic random source ------------------------------------------
+
+// Opens the source; false if the system has none or refuses it.
+bool AcquireSystemRandom();
+// Fills all `length` bytes, continuing after short counts and interrupts;
+// false on any other failure.
+bool GenerateSystemRandom(void* buffer, std::int32_t length);
+void ReleaseSystemRandom();
+
+// --- Clocks ---------------------------------------------------------------
+
+// The low 32 bits of a monotonic nanosecond clock; false if there is none.
+bool PerformanceCounter(std::uint32_t* value);
+// Milliseconds since the system started, modulo 2^32 (0 if unknown).
+std::uint32_t TickCount();
+
+// --- Process and files ----------------------------------------------------
+
+using TFileHandle = int;
+
+// Ignores SIGPIPE, so a vanished reader is an ordinary write error, and puts
+// the null device on any of the three standard descriptors that is closed, so
+// no file opened later can take its place. Returns whether standard output
+// was open.
+bool PrepareStandardStreams();
+
+TFileHandle StandardOutput();
+TFileHandle StandardError();
+
+// Creates (or truncates) `name` for writing, mode 0666 before the umask,
+// closed on exec.
+int CreateOutputFile(const std::string& name, TFileHandle* handle);
+// Tells whether `handle` is a character device such as a terminal.
+int IsCharacterDevice(TFileHandle handle, bool* is_character_device);
+// Writes all `size` bytes, continuing after short counts and interrupts.
+int WriteAll(TFileHandle handle, const char* data, std::size_t size);
+int CloseFile(TFileHandle handle);
+
+// The executable's file name without its directory.
+std::string ModuleName(const char* argv0);
+// The system's description of an error code.
+std::string ErrorText(int code);
+
+}  // namespace ticketgen::platform

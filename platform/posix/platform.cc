@@ -1,0 +1,120 @@
+#include "platform/platform.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace ticketgen::platform {
+
+bool AcquireSystemRandom() {
+  // A zero-length request tells whether the call exists and is allowed
+  // (a sandbox may answer ENOSYS or EPERM). EAGAIN only means the pool is
+  // not yet initialised; the real request will wait for it.
+  if (getrandom(nullptr, 0, GRND_NONBLOCK) == 0) return true;
+  return errno == EAGAIN || errno == EINTR;
+}
+
+bool GenerateSystemRandom(void* buffer, std::int32_t length) {
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  std::size_t left = length > 0 ? static_cast<std::size_t>(length) : 0;
+  while (left > 0) {
+    const ssize_t got = getrandom(bytes, left, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += got;
+    left -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+void ReleaseSystemRandom() {}
+
+bool PerformanceCounter(std::uint32_t* value) {
+  timespec now{};
+  if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return false;
+  const auto nanoseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
+                           static_cast<std::uint64_t>(now.tv_nsec);
+  *value = static_cast<std::uint32_t>(nanoseconds);
+  return true;
+}
+
+std::uint32_t TickCount() {
+  timespec now{};
+  if (clock_gettime(CLOCK_BOOTTIME, &now) != 0) return 0;
+  const auto milliseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                            static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+  return static_cast<std::uint32_t>(milliseconds);
+}
+
+bool PrepareStandardStreams() {
+  std::signal(SIGPIPE, SIG_IGN);
+  bool stdout_open = true;
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) stdout_open = false;
+    // The lowest free descriptor is `fd` itself, since the ones below it are
+    // open by now.
+    const int null_fd = open("/dev/null", O_RDWR);
+    if (null_fd != fd && null_fd >= 0) close(null_fd);
+  }
+  return stdout_open;
+}
+
+TFileHandle StandardOutput() { return STDOUT_FILENO; }
+TFileHandle StandardError() { return STDERR_FILENO; }
+
+int CreateOutputFile(const std::string& name, TFileHandle* handle) {
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  *handle = fd;
+  return 0;
+}
+
+int IsCharacterDevice(TFileHandle handle, bool* is_character_device) {
+  struct stat info {};
+  if (fstat(handle, &info) != 0) return errno;
+  *is_character_device = S_ISCHR(info.st_mode);
+  return 0;
+}
+
+int WriteAll(TFileHandle handle, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(handle, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (written == 0) return EIO;  // no progress on a non-empty write
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+int CloseFile(TFileHandle handle) {
+  // On Linux the descriptor is gone even when close reports EINTR, so that
+  // is not a failure worth reporting.
+  if (close(handle) != 0 && errno != EINTR) return errno;
+  return 0;
+}
+
+std::string ModuleName(const char* argv0) {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  std::string full = length > 0 ? std::string(path, static_cast<std::size_t>(length))
+                                : std::string(argv0 != nullptr ? argv0 : "ticketgen");
+  const auto slash = full.find_last_of('/');
+  return slash == std::string::npos ? full : full.substr(slash + 1);
+}
+
+std::string ErrorText(int code) { return std::strerror(code); }
+
+}  // namespace ticketgen::platform

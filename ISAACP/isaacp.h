@@ -23,6 +23,8 @@ struct TIsaacState {
   std::uint32_t Counter;                   // block counter, one more per refill
   std::uint32_t Current;                   // the word most recently taken by IsaacAdvance
   std::uint16_t Index;                     // next word of Results to hand out (0..256)
+
+  friend bool operator==(const TIsaacState&, const TIsaacState&) = default;
 };
 static_assert(std::is_trivially_copyable_v<TIsaacState>);
 

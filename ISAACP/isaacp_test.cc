@@ -91,7 +91,7 @@ TEST(IsaacDiscard, CrossesABlockLikeSingleAdvances) {
 
   TIsaacState single = AfterOneRefill();
   for (int i = 0; i < 300; ++i) IsaacAdvance(single);
-  EXPECT_EQ(std::memcmp(&bulk, &single, sizeof bulk), 0);
+  EXPECT_TRUE(bulk == single);
 }
 
 TEST(IsaacDiscard, ZeroOrNegativeCountChangesNothing) {
@@ -99,7 +99,7 @@ TEST(IsaacDiscard, ZeroOrNegativeCountChangesNothing) {
     const TIsaacState before = AfterOneRefill();
     TIsaacState state = before;
     IsaacDiscard(state, count);
-    EXPECT_EQ(std::memcmp(&state, &before, sizeof state), 0) << count;
+    EXPECT_TRUE(state == before) << count;
   }
 }
 
@@ -129,7 +129,7 @@ TEST(IsaacSeedFromSystem, DeliversFromTheRealSource) {
   ASSERT_TRUE(IsaacSeedFromSystem(b));
   EXPECT_EQ(a.Index, 64);
   // Two seeds agreeing on a whole block would mean the source is not random.
-  EXPECT_NE(std::memcmp(&a.Results, &b.Results, sizeof a.Results), 0);
+  EXPECT_NE(a.Results, b.Results);
 }
 
 }  // namespace

@@ -26,8 +26,25 @@ inline std::int32_t DrawFromWords(NextWord&& next_word, std::int32_t range) {
 
 // One ticket number from 1 to `range`, drawn from the generator. The driver
 // writes it as decimal text straight into the output buffer.
+//
+// The same as drawing from IsaacNextValue, with the block position kept in a
+// register while the words are scanned: the state ends with Index past the
+// accepted word and Current holding it, exactly as after those
+// IsaacNextValue calls.
 inline std::int32_t DrawTicketNumber(TIsaacState& state, std::int32_t range) {
-  return DrawFromWords([&state] { return IsaacNextValue(state); }, range);
+  unsigned index = state.Index;
+  const std::int32_t ticket = DrawFromWords(
+      [&] {
+        if (index > 255) {
+          IsaacRefill(state);
+          index = 0;
+        }
+        return state.Results[index++];
+      },
+      range);
+  state.Index = static_cast<std::uint16_t>(index);
+  state.Current = state.Results[index - 1];
+  return ticket;
 }
 
 }  // namespace ticketgen

@@ -66,6 +66,22 @@ TEST(DrawTicketNumber, KnownAnswersAfterOneRefillOfTheCountingState) {
   EXPECT_EQ(state.Index, 34);
 }
 
+TEST(DrawTicketNumber, LeavesTheStateAsDrawingFromIsaacNextValueDoes) {
+  TIsaacState state;
+  IsaacSeed(state, [](void* buffer, std::int32_t length) {
+    std::memset(buffer, 0x3C, static_cast<std::size_t>(length));
+    return true;
+  });
+  TIsaacState reference = state;
+  // Enough M tickets to cross many block ends (about 20 words each).
+  for (int i = 0; i < 1000; ++i) {
+    const std::int32_t range = i % 3 == 0 ? kRangeL : kRangeM;
+    ASSERT_EQ(DrawTicketNumber(state, range),
+              DrawFromWords([&reference] { return IsaacNextValue(reference); }, range));
+    ASSERT_TRUE(state == reference) << "after ticket " << i;
+  }
+}
+
 TEST(DrawTicketNumber, KnownAnswersAfterSeedingFromZeroBytes) {
   TIsaacState state;
   IsaacSeed(state, [](void* buffer, std::int32_t length) {

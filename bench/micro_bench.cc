@@ -1,0 +1,83 @@
+// Micro-benchmarks of everything a run does besides its write calls.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "ISAACP/isaacp.h"
+#include "bench/plain_isaac.h"
+#include "driver/arguments.h"
+#include "driver/channel.h"
+#include "driver/ticketgen.h"
+
+namespace ticketgen {
+namespace {
+
+void BM_IsaacRefill(benchmark::State& st) {
+  TIsaacState state;
+  std::memset(&state, 0, sizeof state);
+  for (auto _ : st) {
+    IsaacRefill(state);
+    benchmark::DoNotOptimize(state.Results.data());
+  }
+  st.SetItemsProcessed(st.iterations() * 256);  // items are words
+}
+BENCHMARK(BM_IsaacRefill);
+
+void BM_PlainIsaacRefill(benchmark::State& st) {
+  bench::TPlainIsaac state;
+  for (auto _ : st) {
+    bench::PlainIsaacRefill(state);
+    benchmark::DoNotOptimize(state.results.data());
+  }
+  st.SetItemsProcessed(st.iterations() * 256);
+}
+BENCHMARK(BM_PlainIsaacRefill);
+
+void BM_IsaacSeedFromSystem(benchmark::State& st) {
+  TIsaacState state;
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(IsaacSeedFromSystem(state));
+  }
+}
+BENCHMARK(BM_IsaacSeedFromSystem)->Unit(benchmark::kMillisecond);
+
+// Takes the bytes and drops them: the per-ticket path without system calls.
+class TDiscardSink final : public TWriteSink {
+ public:
+  TIoStatus Write(const char* data, std::size_t size) override {
+    benchmark::DoNotOptimize(data);
+    benchmark::DoNotOptimize(size);
+    return {};
+  }
+};
+
+// Draw, ticket line into the file's channel, counter into standard output's,
+// as in a run with both redirected to files.
+void BM_TicketPath(benchmark::State& st, std::int32_t range) {
+  TIsaacState state;
+  IsaacSeedFromSystem(state);
+  TDiscardSink sink;
+  TOutputChannel file(sink, false);
+  TOutputChannel counter(sink, false);
+  constexpr std::int32_t kBatch = 10000;
+  std::int32_t first = 1;
+  const std::uint32_t counter_before = state.Counter;
+  const std::int64_t index_before = state.Index;
+  for (auto _ : st) {
+    // Counter values in the millions, as in a large run.
+    WriteTickets(state, range, 1000000 + first, 1000000 + first + kBatch - 1, file, counter);
+    first = (first + kBatch) % 8000000;
+  }
+  st.SetItemsProcessed(st.iterations() * kBatch);  // items are tickets
+  // Generator words taken per ticket; the block counter's difference is
+  // taken modulo 2^32, since the seed may have started it near the top.
+  const std::uint32_t blocks = state.Counter - counter_before;
+  const std::int64_t words = std::int64_t{blocks} * 256 + state.Index - index_before;
+  st.counters["words_per_ticket"] =
+      static_cast<double>(words) / static_cast<double>(st.iterations() * kBatch);
+}
+BENCHMARK_CAPTURE(BM_TicketPath, L, kRangeL);
+BENCHMARK_CAPTURE(BM_TicketPath, M, kRangeM);
+
+}  // namespace
+}  // namespace ticketgen

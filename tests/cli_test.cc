@@ -1,10 +1,12 @@
 // Process-level tests: the built tool run as a user would run it, with its
 // standard output on a file, a closed descriptor, /dev/full or a pipe.
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -13,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -76,7 +80,7 @@ class CliTest : public ::testing::Test {
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
   TRun Run(const std::vector<std::string>& arguments, EStdout out = EStdout::File,
-           bool deny_getrandom = false) {
+           bool deny_getrandom = false, bool as_nobody = false) {
     const std::string out_path = Path("stdout");
     const std::string err_path = Path("stderr");
     int pipe_fds[2] = {-1, -1};
@@ -111,6 +115,11 @@ class CliTest : public ::testing::Test {
           break;
       }
       if (deny_getrandom) DenyGetrandom();
+      // Root may write anywhere, so permission tests drop to nobody.
+      if (as_nobody && geteuid() == 0 &&
+          (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+        _exit(126);
+      }
       execv(argv[0], argv.data());
       _exit(127);
     }
@@ -224,11 +233,62 @@ TEST_F(CliTest, FailingRandomSourceTouchesNothing) {
 }
 
 TEST_F(CliTest, UncreatableFileIsReportedWithTheSystemsReason) {
-  const TRun run = Run({"L", "3", Path("missing/t.txt")});
+  // A folder the tool may enter but not write, holding a file it may not write.
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(Path("locked").c_str(), 0755), 0);
+  WriteFile(Path("locked/keep.txt"), "precious\r\n");
+  ASSERT_EQ(chmod(Path("locked/keep.txt").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(Path("locked").c_str(), 0555), 0);
+  struct Case {
+    std::string file;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {Path("missing/t.txt"), "No such file or directory"},
+      {dir_, "Is a directory"},
+      {Path("locked/t.txt"), "Permission denied"},
+      {Path("locked/keep.txt"), "Permission denied"},
+      {Path(std::string(256, 'n')), "File name too long"},
+  };
+  for (const Case& c : cases) {
+    const TRun run = Run({"L", "3", c.file}, EStdout::File, false, /*as_nobody=*/true);
+    ASSERT_NE(run.status, 126) << "cannot drop to user nobody";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "ticketgen: cannot create '" + c.file + "': " + c.reason + "\n");
+  }
+  EXPECT_FALSE(Exists(Path("locked/t.txt")));
+  EXPECT_EQ(ReadFile(Path("locked/keep.txt")), "precious\r\n");
+  ASSERT_EQ(chmod(Path("locked").c_str(), 0755), 0);  // so that TearDown can remove it
+}
+
+TEST_F(CliTest, DiskFillingUpMidRun) {
+  const std::string disk = Path("disk");
+  ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+                 << "); this test needs root";
+  }
+  const TRun run = Run({"L", "100000", disk + "/t.txt"});
+  const std::string content = ReadFile(disk + "/t.txt");
+  umount2(disk.c_str(), MNT_DETACH);
+
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "ticketgen: cannot create '" + Path("missing/t.txt") +
-                         "': No such file or directory\n");
+  EXPECT_EQ(run.err,
+            "Exception EInOutError in module ticketgen at 00000001.\r\nI/O error 28.\r\n\r\n");
+  // Whole 128-byte blocks only: complete lines, then at most the first digits
+  // of the line that the last block cut.
+  ASSERT_GT(content.size(), 0u);
+  EXPECT_EQ(content.size() % 128, 0u);
+  const std::size_t cut = content.rfind("\r\n") + 2;
+  EXPECT_EQ(content.substr(cut).find_first_not_of("0123456789"), std::string::npos);
+  const auto lines = TicketLines(content.substr(0, cut), 13983816);
+  // The counter counts every ticket before the one whose line met the
+  // failing write; those in the lost block are counted but not in the file.
+  const auto counted = std::count(run.out.begin(), run.out.end(), '\r');
+  EXPECT_TRUE(run.out == Counter(1, counted)) << "counter text is not 1..n";
+  EXPECT_GE(counted, static_cast<long>(lines.size()));
+  EXPECT_LE(counted, static_cast<long>(lines.size()) + 128 / 3);  // lines of 3 bytes at least
 }
 
 TEST_F(CliTest, CharacterDeviceOutputFile) {

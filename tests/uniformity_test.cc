@@ -1,0 +1,101 @@
+// Evidence that tickets are uniform: an exhaustive check of the draw's
+// acceptance rule, and chi-square tests of drawn tickets from a fixed seed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include "driver/arguments.h"
+#include "driver/draw.h"
+
+namespace ticketgen {
+namespace {
+
+// Every top-24-bit value v, with varying low bits: accepted as ticket v in one
+// word exactly when 1 <= v <= range, otherwise rejected and the next word
+// taken. So each ticket has exactly one accepted value out of 2^24, the same
+// odds for all.
+TEST(Uniformity, EveryTopValueMapsToOneTicketOrIsRejected) {
+  for (const std::int32_t range : {kRangeL, kRangeM}) {
+    std::uint32_t accepted = 0;
+    for (std::uint32_t v = 0; v < (1u << 24); ++v) {
+      const std::uint32_t words[2] = {(v << 8) | (v & 0xFF), 1u << 8};  // then ticket 1
+      std::size_t taken = 0;
+      const std::int32_t ticket = DrawFromWords([&] { return words[taken++]; }, range);
+      const bool in_range = v >= 1 && v <= static_cast<std::uint32_t>(range);
+      if (in_range) {
+        ++accepted;
+        ASSERT_EQ(ticket, static_cast<std::int32_t>(v));
+        ASSERT_EQ(taken, 1u);
+      } else {
+        ASSERT_EQ(ticket, 1) << "value " << v << " was not rejected";
+        ASSERT_EQ(taken, 2u);
+      }
+    }
+    EXPECT_EQ(accepted, static_cast<std::uint32_t>(range));
+  }
+}
+
+// A fixed seed, so the test gives the same answer on every run.
+bool FixedSeed(void* buffer, std::int32_t length) {
+  std::uint64_t x = 0x7469636B65746765ull;  // splitmix64 over a constant
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  for (std::int32_t i = 0; i < length; ++i) {
+    x += 0x9E3779B97F4A7C15ull;
+    std::uint64_t z = x;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    bytes[i] = static_cast<unsigned char>(z ^ (z >> 31));
+  }
+  return true;
+}
+
+// Chi-square over 1024 cells of consecutive ticket numbers (their sizes
+// differ by one at most; each cell's expectation uses its exact size).
+// The bound is the chi-square quantile for 1023 degrees of freedom at
+// upper-tail probability 1e-6 (Wilson-Hilferty approximation, 1252.6): a
+// correct generator fails it for one seed in a million, and this seed is
+// fixed, so the test cannot flake.
+TEST(Uniformity, ChiSquareOfTicketsFromAFixedSeed) {
+  constexpr int kCells = 1024;
+  constexpr int kTickets = 2000000;
+  const double df = kCells - 1;
+  const double z = 4.7534;  // standard normal upper 1e-6 point
+  const double bound = df * std::pow(1 - 2 / (9 * df) + z * std::sqrt(2 / (9 * df)), 3);
+
+  for (const std::int32_t range : {kRangeL, kRangeM}) {
+    const auto cell_of = [range](std::int32_t ticket) {
+      return static_cast<int>(std::int64_t{ticket - 1} * kCells / range);
+    };
+    std::vector<double> cell_size(kCells);
+    for (std::int32_t t = 1; t <= range; ++t) cell_size[static_cast<std::size_t>(cell_of(t))]++;
+
+    TIsaacState state;
+    IsaacSeed(state, FixedSeed);
+    std::vector<double> observed(kCells);
+    for (int i = 0; i < kTickets; ++i) {
+      const std::int32_t ticket = DrawTicketNumber(state, range);
+      ASSERT_TRUE(ticket >= 1 && ticket <= range);
+      observed[static_cast<std::size_t>(cell_of(ticket))]++;
+    }
+    double chi_square = 0;
+    for (std::size_t c = 0; c < kCells; ++c) {
+      const double expected = kTickets * cell_size[c] / range;
+      chi_square += (observed[c] - expected) * (observed[c] - expected) / expected;
+    }
+    RecordProperty("chi_square_" + std::to_string(range), std::to_string(chi_square));
+    std::ostringstream histogram;
+    for (std::size_t c = 0; c < kCells; ++c)
+      histogram << observed[c] << (c % 16 == 15 ? "\n" : " ");
+    EXPECT_LT(chi_square, bound) << "range " << range << ", histogram of " << kCells << " cells:\n"
+                                 << histogram.str();
+    // A value far below the mean would mean the tickets are too even to be random.
+    EXPECT_GT(chi_square, df / 2) << "range " << range;
+  }
+}
+
+}  // namespace
+}  // namespace ticketgen

@@ -54,8 +54,8 @@ class TOutputChannel {
   // Passes any buffered bytes to the sink.
   void Flush();
 
-  TIoStatus Status() const { return status_; }
-  bool Immediate() const { return immediate_; }
+  [[nodiscard]] TIoStatus Status() const { return status_; }
+  [[nodiscard]] bool Immediate() const { return immediate_; }
 
  private:
   void WriteBuffer();

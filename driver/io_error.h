@@ -14,7 +14,7 @@ struct TIoStatus {
   int Code = 0;
   bool Runtime = false;
 
-  bool Failed() const { return Code != 0; }
+  [[nodiscard]] bool Failed() const { return Code != 0; }
   friend bool operator==(const TIoStatus&, const TIoStatus&) = default;
 };
 
@@ -35,10 +35,10 @@ std::string IoErrorMessage(TIoStatus status);
 class EInOutError : public std::exception {
  public:
   EInOutError(TIoStatus status, ECheckSite site);
-  const char* what() const noexcept override { return message_.c_str(); }
-  TIoStatus Status() const { return status_; }
-  ECheckSite Site() const { return site_; }
-  const std::string& Message() const { return message_; }
+  [[nodiscard]] const char* what() const noexcept override { return message_.c_str(); }
+  [[nodiscard]] TIoStatus Status() const { return status_; }
+  [[nodiscard]] ECheckSite Site() const { return site_; }
+  [[nodiscard]] const std::string& Message() const { return message_; }
 
  private:
   TIoStatus status_;

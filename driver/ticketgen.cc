@@ -28,7 +28,7 @@ class THandleSink final : public TWriteSink {
 // with the tool's own code.
 class TNotOpenSink final : public TWriteSink {
  public:
-  TIoStatus Write(const char*, std::size_t) override { return kStdoutNotOpen; }
+  TIoStatus Write(const char* /*data*/, std::size_t /*size*/) override { return kStdoutNotOpen; }
 };
 
 void WriteError(std::string_view text) {
@@ -92,8 +92,9 @@ int RunTicketgen(int argc, const char* const* argv) {
   }
   THandleSink stdout_sink(platform::StandardOutput());
   TNotOpenSink not_open_sink;
-  TOutputChannel console(stdout_open ? static_cast<TWriteSink&>(stdout_sink) : not_open_sink,
-                         stdout_is_device || !stdout_open);
+  TWriteSink* console_sink = &not_open_sink;
+  if (stdout_open) console_sink = &stdout_sink;
+  TOutputChannel console(*console_sink, stdout_is_device || !stdout_open);
   THandleSink file_sink(file_handle);
   TOutputChannel file(file_sink, file_is_device);
   bool file_open = true;

@@ -13,18 +13,18 @@ namespace ticketgen::platform {
 // --- Cryptographic random source ------------------------------------------
 
 // Opens the source; false if the system has none or refuses it.
-bool AcquireSystemRandom();
+[[nodiscard]] bool AcquireSystemRandom();
 // Fills all `length` bytes, continuing after short counts and interrupts;
 // false on any other failure.
-bool GenerateSystemRandom(void* buffer, std::int32_t length);
+[[nodiscard]] bool GenerateSystemRandom(void* buffer, std::int32_t length);
 void ReleaseSystemRandom();
 
 // --- Clocks ---------------------------------------------------------------
 
 // The low 32 bits of a monotonic nanosecond clock; false if there is none.
-bool PerformanceCounter(std::uint32_t* value);
+[[nodiscard]] bool PerformanceCounter(std::uint32_t* value);
 // Milliseconds since the system started, modulo 2^32 (0 if unknown).
-std::uint32_t TickCount();
+[[nodiscard]] std::uint32_t TickCount();
 
 // --- Process and files ----------------------------------------------------
 
@@ -34,23 +34,23 @@ using TFileHandle = int;
 // the null device on any of the three standard descriptors that is closed, so
 // no file opened later can take its place. Returns whether standard output
 // was open.
-bool PrepareStandardStreams();
+[[nodiscard]] bool PrepareStandardStreams();
 
-TFileHandle StandardOutput();
-TFileHandle StandardError();
+[[nodiscard]] TFileHandle StandardOutput();
+[[nodiscard]] TFileHandle StandardError();
 
 // Creates (or truncates) `name` for writing, mode 0666 before the umask,
 // closed on exec.
-int CreateOutputFile(const std::string& name, TFileHandle* handle);
+[[nodiscard]] int CreateOutputFile(const std::string& name, TFileHandle* handle);
 // Tells whether `handle` is a character device such as a terminal.
-int IsCharacterDevice(TFileHandle handle, bool* is_character_device);
+[[nodiscard]] int IsCharacterDevice(TFileHandle handle, bool* is_character_device);
 // Writes all `size` bytes, continuing after short counts and interrupts.
-int WriteAll(TFileHandle handle, const char* data, std::size_t size);
-int CloseFile(TFileHandle handle);
+[[nodiscard]] int WriteAll(TFileHandle handle, const char* data, std::size_t size);
+[[nodiscard]] int CloseFile(TFileHandle handle);
 
 // The executable's file name without its directory.
-std::string ModuleName(const char* argv0);
+[[nodiscard]] std::string ModuleName(const char* argv0);
 // The system's description of an error code.
-std::string ErrorText(int code);
+[[nodiscard]] std::string ErrorText(int code);
 
 }  // namespace ticketgen::platform

@@ -3,12 +3,13 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 
 namespace ticketgen::platform {
 
@@ -55,7 +56,7 @@ std::uint32_t TickCount() {
 }
 
 bool PrepareStandardStreams() {
-  std::signal(SIGPIPE, SIG_IGN);
+  (void)std::signal(SIGPIPE, SIG_IGN);
   bool stdout_open = true;
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
@@ -107,9 +108,9 @@ int CloseFile(TFileHandle handle) {
 }
 
 std::string ModuleName(const char* argv0) {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string full = length > 0 ? std::string(path, static_cast<std::size_t>(length))
+  std::array<char, 4096> path{};
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  std::string full = length > 0 ? std::string(path.data(), static_cast<std::size_t>(length))
                                 : std::string(argv0 != nullptr ? argv0 : "ticketgen");
   const auto slash = full.find_last_of('/');
   return slash == std::string::npos ? full : full.substr(slash + 1);

@@ -80,8 +80,8 @@ std::optional<std::int32_t> LotteryRange(std::string_view mode) {
   }
 }
 
-std::vector<std::string_view> NonEmptyArguments(int argc, const char* const* argv) {
-  std::vector<std::string_view> arguments;
+std::vector<std::string> NonEmptyArguments(int argc, const char* const* argv) {
+  std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) {
     if (argv[i] != nullptr && argv[i][0] != '\0') arguments.emplace_back(argv[i]);
   }

@@ -43,7 +43,7 @@ struct TArgumentCheck {
 };
 
 // The arguments after the program's name, with empty ones dropped.
-std::vector<std::string_view> NonEmptyArguments(int argc, const char* const* argv);
+std::vector<std::string> NonEmptyArguments(int argc, const char* const* argv);
 
 // `text` in single quotes, for naming an argument in a diagnostic.
 std::string Quoted(std::string_view text);

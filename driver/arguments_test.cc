@@ -76,7 +76,7 @@ TEST(LotteryRange, FirstCharacterOnly) {
 TEST(NonEmptyArguments, DropsEmptyOnesAndTheProgramName) {
   const char* argv[] = {"ticketgen", "L", "", "3", "", "out.txt", nullptr};
   const auto arguments = NonEmptyArguments(6, argv);
-  EXPECT_EQ(arguments, (std::vector<std::string_view>{"L", "3", "out.txt"}));
+  EXPECT_EQ(arguments, (std::vector<std::string>{"L", "3", "out.txt"}));
 }
 
 TEST(CheckArguments, ChecksCountThenCountArgumentThenMode) {

@@ -1,7 +1,8 @@
 #include "driver/io_error.h"
 
 #include <array>
-#include <cerrno>
+
+#include "platform/platform.h"
 
 namespace ticketgen {
 
@@ -19,18 +20,16 @@ std::string IoErrorMessage(TIoStatus status) {
     }
   } else {
     // Chosen by meaning, since error numbers differ between systems.
-    switch (status.Code) {
-      case ENOENT:
+    switch (platform::ErrorMeaning(status.Code)) {
+      case platform::EErrorMeaning::FileNotFound:
         return "File not found";
-      case ENAMETOOLONG:
+      case platform::EErrorMeaning::InvalidFilename:
         return "Invalid filename";
-      case EMFILE:
-      case ENFILE:
+      case platform::EErrorMeaning::TooManyOpenFiles:
         return "Too many open files";
-      case EACCES:
-      case EPERM:
+      case platform::EErrorMeaning::AccessDenied:
         return "File access denied";
-      default:
+      case platform::EErrorMeaning::Other:
         break;
     }
   }

@@ -3,8 +3,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/arguments.h"
+#include "driver/command_line.h"
 #include "driver/draw.h"
 #include "platform/platform.h"
 
@@ -56,8 +58,12 @@ void WriteTickets(TIsaacState& state, std::int32_t range, std::int32_t first, st
 int RunTicketgen(int argc, const char* const* argv) {
   const bool stdout_open = platform::PrepareStandardStreams();
 
-  const auto arguments = NonEmptyArguments(argc, argv);
-  const TArgumentCheck check = CheckArguments(arguments);
+  std::string line;
+  const std::vector<std::string> arguments = platform::RawCommandLine(&line)
+                                                 ? SplitCommandLine(line, platform::NextCharacter)
+                                                 : NonEmptyArguments(argc, argv);
+  const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+  const TArgumentCheck check = CheckArguments(views);
   if (!check.Request) {
     Complain(check.Refusal);
     WriteError(kUsage);
@@ -117,7 +123,8 @@ int RunTicketgen(int argc, const char* const* argv) {
       (void)platform::CloseFile(file_handle);
     }
     console.Flush();
-    WriteError(FatalReport(platform::ModuleName(argc > 0 ? argv[0] : nullptr), error));
+    WriteError(platform::ToConsoleText(
+        FatalReport(platform::ModuleName(argc > 0 ? argv[0] : nullptr), error)));
     return 1;
   }
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ticketgen::platform {
 
@@ -28,7 +29,21 @@ void ReleaseSystemRandom();
 
 // --- Process and files ----------------------------------------------------
 
-using TFileHandle = int;
+#ifdef _WIN32
+using TFileHandle = void*;  // a HANDLE
+#else
+using TFileHandle = int;  // a file descriptor
+#endif
+
+// --- Command line ---------------------------------------------------------
+
+// The command line as one string, where the system hands it over that way
+// (then it is split by the tool's own rules); false where the arguments
+// arrive already split (argv).
+[[nodiscard]] bool RawCommandLine(std::string* line);
+// The position after the character at `at`, by the system's code page
+// (a double-byte character is stepped whole).
+[[nodiscard]] std::size_t NextCharacter(std::string_view text, std::size_t at);
 
 // Ignores SIGPIPE, so a vanished reader is an ordinary write error, and puts
 // the null device on any of the three standard descriptors that is closed, so
@@ -52,5 +67,12 @@ using TFileHandle = int;
 [[nodiscard]] std::string ModuleName(const char* argv0);
 // The system's description of an error code.
 [[nodiscard]] std::string ErrorText(int code);
+
+// What a system error code means, where the tool has a message of its own.
+enum class EErrorMeaning { FileNotFound, InvalidFilename, TooManyOpenFiles, AccessDenied, Other };
+[[nodiscard]] EErrorMeaning ErrorMeaning(int code);
+
+// `text` converted to the console's code page, for the fatal report.
+[[nodiscard]] std::string ToConsoleText(const std::string& text);
 
 }  // namespace ticketgen::platform

@@ -118,4 +118,28 @@ std::string ModuleName(const char* argv0) {
 
 std::string ErrorText(int code) { return std::strerror(code); }
 
+EErrorMeaning ErrorMeaning(int code) {
+  switch (code) {
+    case ENOENT:
+      return EErrorMeaning::FileNotFound;
+    case ENAMETOOLONG:
+      return EErrorMeaning::InvalidFilename;
+    case EMFILE:
+    case ENFILE:
+      return EErrorMeaning::TooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+      return EErrorMeaning::AccessDenied;
+    default:
+      return EErrorMeaning::Other;
+  }
+}
+
+// The arguments come split, and text needs no conversion.
+bool RawCommandLine(std::string* /*line*/) { return false; }
+std::size_t NextCharacter(std::string_view text, std::size_t at) {
+  return at < text.size() ? at + 1 : text.size();
+}
+std::string ToConsoleText(const std::string& text) { return text; }
+
 }  // namespace ticketgen::platform

@@ -13,11 +13,20 @@ TEST(IoErrorMessage, ByMeaningOfTheCode) {
     std::string message;
   };
   const Case cases[] = {
+#ifdef _WIN32
+      // Windows error codes, whose numbers the message table was made for.
+      {{2, false}, "File not found"},           {{3, false}, "Invalid filename"},
+      {{4, false}, "Too many open files"},      {{5, false}, "File access denied"},
+      {{112, false}, "I/O error 112"},  // a full disk
+      {{232, false}, "I/O error 232"},  // a pipe being closed
+#else
+      // errno values, chosen by meaning.
       {{ENOENT, false}, "File not found"},      {{ENAMETOOLONG, false}, "Invalid filename"},
       {{EMFILE, false}, "Too many open files"}, {{ENFILE, false}, "Too many open files"},
       {{EACCES, false}, "File access denied"},  {{EPERM, false}, "File access denied"},
       {{ENOSPC, false}, "I/O error 28"},        {{EIO, false}, "I/O error 5"},
       {{EINTR, false}, "I/O error 4"},          {{EPIPE, false}, "I/O error 32"},
+#endif
       {{100, true}, "Read beyond end of file"}, {{101, true}, "Disk full"},
       {{106, true}, "Invalid numeric input"},   {kStdoutNotOpen, "I/O error 105"},
   };

@@ -1,0 +1,208 @@
+// Process-level tests of ticketgen.exe on Windows (here: under Wine). The tool
+// is started with CreateProcessA and an exact command-line string, so no shell
+// can requote it, with standard output and error on files or pipes.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The built tool's path, in Windows form (Wine maps the root to Z:).
+std::string ToolPath() {
+  std::string path = TICKETGEN_BINARY;
+  if (!path.empty() && path.front() == '/') path = "Z:" + path;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+enum class EStdout { File, NotOpen, PipeWithoutReader };
+
+struct TRun {
+  DWORD status = 0xFFFFFFFF;
+  std::string out;
+  std::string err;
+};
+
+class WindowsCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<char> temp(MAX_PATH + 1);
+    GetTempPathA(MAX_PATH, temp.data());
+    dir_ = std::string(temp.data()) + "ticketgen-cli-" + std::to_string(GetCurrentProcessId()) +
+           "-" + std::to_string(GetTickCount());
+    ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr));
+  }
+  void TearDown() override {
+    for (const auto& name : created_) DeleteFileA((dir_ + "\\" + name).c_str());
+    DeleteFileA(Path("stdout").c_str());
+    DeleteFileA(Path("stderr").c_str());
+    RemoveDirectoryA(dir_.c_str());
+  }
+
+  // The path of a file in the test's folder, removed again after the test.
+  std::string Path(const std::string& name) {
+    created_.push_back(name);
+    return dir_ + "\\" + name;
+  }
+
+  // Runs `"<tool>" + arguments`, the arguments exactly as given.
+  TRun Run(const std::string& arguments, EStdout out = EStdout::File) {
+    std::string command_line(1, '"');
+    command_line.append(ToolPath()).append("\" ").append(arguments);
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const std::string out_path = dir_ + "\\stdout";
+    const std::string err_path = dir_ + "\\stderr";
+    HANDLE err = CreateFileA(err_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE stdout_handle = nullptr;
+    HANDLE pipe_read = nullptr;
+    if (out == EStdout::File) {
+      stdout_handle = CreateFileA(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    } else if (out == EStdout::PipeWithoutReader) {
+      EXPECT_TRUE(CreatePipe(&pipe_read, &stdout_handle, &inherit, 0));
+      CloseHandle(pipe_read);  // the reader is gone before the tool starts
+    }
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nullptr;
+    startup.hStdOutput = stdout_handle;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    std::vector<char> mutable_line(command_line.begin(), command_line.end());
+    mutable_line.push_back('\0');
+    const BOOL started = CreateProcessA(nullptr, mutable_line.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &process);
+    EXPECT_TRUE(started) << "CreateProcessA failed: " << GetLastError();
+    TRun run;
+    if (started) {
+      WaitForSingleObject(process.hProcess, 60000);
+      GetExitCodeProcess(process.hProcess, &run.status);
+      CloseHandle(process.hProcess);
+      CloseHandle(process.hThread);
+    }
+    CloseHandle(err);
+    if (stdout_handle != nullptr) CloseHandle(stdout_handle);
+    run.out = out == EStdout::File ? ReadFile(out_path) : "";
+    run.err = ReadFile(err_path);
+    return run;
+  }
+
+  std::string dir_;
+  std::vector<std::string> created_;
+};
+
+// Checks CR LF lines of ticket numbers in 1..range; returns how many.
+std::size_t TicketLines(const std::string& content, long range) {
+  std::size_t lines = 0;
+  std::size_t at = 0;
+  while (at < content.size()) {
+    const std::size_t end = content.find("\r\n", at);
+    EXPECT_NE(end, std::string::npos);
+    if (end == std::string::npos) break;
+    const long value = std::stol(content.substr(at, end - at));
+    EXPECT_TRUE(value >= 1 && value <= range) << value;
+    ++lines;
+    at = end + 2;
+  }
+  return lines;
+}
+
+TEST_F(WindowsCliTest, ValidCommandLines) {
+  struct Case {
+    std::string arguments;  // {file} stands for the output file's quoted path
+    std::size_t tickets;
+    long range;
+  };
+  const Case cases[] = {
+      {"L 3 {file}", 3, 13983816},
+      {"L \"\" 3 {file}", 3, 13983816},              // empty quotes are no argument
+      {"\"\"m\"\" $A   {file}", 10, 850668},         // pairs dropped at an argument's start
+      {"Lotto \"+0x\"\"10\" {file}", 16, 13983816},  // quotes inside a word are dropped
+  };
+  for (const Case& c : cases) {
+    const std::string file = Path("t.txt");
+    std::string arguments = c.arguments;
+    arguments.replace(arguments.find("{file}"), 6, "\"" + file + "\"");
+    const TRun run = Run(arguments);
+    EXPECT_EQ(run.status, 0u) << arguments << "\n" << run.err;
+    EXPECT_EQ(run.err, "");
+    std::string counter;
+    for (std::size_t i = 1; i <= c.tickets; ++i) counter += std::to_string(i) + "\r";
+    EXPECT_EQ(run.out, counter) << arguments;
+    EXPECT_EQ(TicketLines(ReadFile(file), c.range), c.tickets) << arguments;
+  }
+}
+
+TEST_F(WindowsCliTest, FileNameWithABlankInsideQuotes) {
+  const std::string file = Path("my tickets.txt");
+  const std::string quoted_part = dir_ + "\\my\" \"tickets.txt";  // my" "tickets.txt
+  const TRun run = Run("M 2 " + quoted_part);
+  EXPECT_EQ(run.status, 0u) << run.err;
+  EXPECT_EQ(TicketLines(ReadFile(file), 850668), 2u);
+}
+
+TEST_F(WindowsCliTest, RefusalsLeaveTheFileAlone) {
+  const std::string file = Path("keep.txt");
+  for (const std::string arguments : {"K 3 ", "L 0 ", "L 3 ", "L 3 a b "}) {
+    std::ofstream(file, std::ios::binary) << "precious\r\n";
+    const TRun run = Run(arguments + (arguments == "L 3 " ? "" : "\"" + file + "\""));
+    EXPECT_EQ(run.status, 2u) << arguments;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("ticketgen: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("usage: ticketgen L|M COUNT FILE\n"), std::string::npos);
+    EXPECT_EQ(ReadFile(file), "precious\r\n");
+  }
+}
+
+TEST_F(WindowsCliTest, NulIsACharacterDevice) {
+  const TRun run = Run("M 5 NUL");
+  EXPECT_EQ(run.status, 0u) << run.err;
+  EXPECT_EQ(run.out, "1\r2\r3\r4\r5\r");
+}
+
+TEST_F(WindowsCliTest, FatalReports) {
+  const std::string file = Path("t.txt");
+  TRun run = Run("L 1000 \"" + file + "\"", EStdout::NotOpen);
+  EXPECT_EQ(run.status, 1u);
+  EXPECT_EQ(run.err,
+            "Exception EInOutError in module ticketgen.exe at 00000003.\r\nI/O error 105.\r\n\r\n");
+  EXPECT_EQ(TicketLines(ReadFile(file), 13983816), 1u);
+
+  run = Run("L 1000 \"" + file + "\"", EStdout::PipeWithoutReader);
+  EXPECT_EQ(run.status, 1u);
+  // Windows reports a write to a pipe without reader as ERROR_NO_DATA (232);
+  // Wine as ERROR_BROKEN_PIPE (109).
+  EXPECT_TRUE(run.err ==
+                  "Exception EInOutError in module ticketgen.exe at 00000003.\r\n"
+                  "I/O error 232.\r\n\r\n" ||
+              run.err ==
+                  "Exception EInOutError in module ticketgen.exe at 00000003.\r\n"
+                  "I/O error 109.\r\n\r\n")
+      << run.err;
+}
+
+TEST_F(WindowsCliTest, UncreatableFile) {
+  const TRun run = Run("L 3 \"" + dir_ + "\\missing\\t.txt\"");
+  EXPECT_EQ(run.status, 1u);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind("ticketgen: cannot create '" + dir_ + "\\missing\\t.txt': ", 0), 0u)
+      << run.err;
+}
+
+}  // namespace

@@ -1,7 +1,8 @@
 // The Windows side of the platform layer: CryptoAPI, the performance
 // counter, the ANSI command line, handles and the console's code page.
-#include <wincrypt.h>
 #include <windows.h>
+// wincrypt.h needs windows.h first.
+#include <wincrypt.h>
 
 #include <algorithm>
 #include <array>

@@ -55,7 +55,6 @@ class TOutputChannel {
   void Flush();
 
   [[nodiscard]] TIoStatus Status() const { return status_; }
-  [[nodiscard]] bool Immediate() const { return immediate_; }
 
  private:
   void WriteBuffer();

@@ -49,6 +49,6 @@ std::vector<std::string> NonEmptyArguments(int argc, const char* const* argv);
 std::string Quoted(std::string_view text);
 
 // Checks the argument count, then the count, then the mode.
-TArgumentCheck CheckArguments(std::span<const std::string_view> arguments);
+TArgumentCheck CheckArguments(std::span<const std::string> arguments);
 
 }  // namespace ticketgen

@@ -81,7 +81,7 @@ TEST(NonEmptyArguments, DropsEmptyOnesAndTheProgramName) {
 
 TEST(CheckArguments, ChecksCountThenCountArgumentThenMode) {
   struct Case {
-    std::vector<std::string_view> arguments;
+    std::vector<std::string> arguments;
     std::string refusal_start;  // empty: accepted
   };
   const Case cases[] = {

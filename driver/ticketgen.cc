@@ -62,8 +62,7 @@ int RunTicketgen(int argc, const char* const* argv) {
   const std::vector<std::string> arguments = platform::RawCommandLine(&line)
                                                  ? SplitCommandLine(line, platform::NextCharacter)
                                                  : NonEmptyArguments(argc, argv);
-  const std::vector<std::string_view> views(arguments.begin(), arguments.end());
-  const TArgumentCheck check = CheckArguments(views);
+  const TArgumentCheck check = CheckArguments(arguments);
   if (!check.Request) {
     Complain(check.Refusal);
     WriteError(kUsage);

@@ -171,8 +171,7 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
   std::vector<const char*> pointers;
   for (const auto& a : argv) pointers.push_back(a.c_str());
   const auto kept = NonEmptyArguments(static_cast<int>(pointers.size()), pointers.data());
-  const std::vector<std::string_view> views(kept.begin(), kept.end());
-  const auto check = CheckArguments(views);
+  const auto check = CheckArguments(kept);
   const auto reference = ReferenceArguments(argv);
   if (check.Request.has_value() != reference.has_value()) {
     differences << "arguments: reference " << (reference ? "accepts" : "refuses") << ", check "

@@ -276,12 +276,16 @@ TEST_F(CliTest, DiskFillingUpMidRun) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "Exception EInOutError in module ticketgen at 00000001.\r\nI/O error 28.\r\n\r\n");
-  // Whole 128-byte blocks only: complete lines, then at most the first digits
-  // of the line that the last block cut.
+  // Whole 128-byte blocks only: complete lines, then the start of the line
+  // that the last block cut, which may end between its CR and its LF.
   ASSERT_GT(content.size(), 0u);
   EXPECT_EQ(content.size() % 128, 0u);
   const std::size_t cut = content.rfind("\r\n") + 2;
-  EXPECT_EQ(content.substr(cut).find_first_not_of("0123456789"), std::string::npos);
+  std::string tail = content.substr(cut);
+  if (!tail.empty() && tail.back() == '\r') {
+    tail.pop_back();
+  }
+  EXPECT_EQ(tail.find_first_not_of("0123456789"), std::string::npos) << "cut line: " << tail;
   const auto lines = TicketLines(content.substr(0, cut), 13983816);
   // The counter counts every ticket before the one whose line met the
   // failing write; those in the lost block are counted but not in the file.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "CryptAPI2/crypt_api2.h"
+
 namespace ticketgen {
 namespace {
 
@@ -42,14 +44,11 @@ void IsaacRefill(TIsaacState& state) {
 }
 
 void IsaacDiscard(TIsaacState& state, std::int32_t count) {
-  // Same result as `count` calls of IsaacAdvance, taken a block at a time:
-  // only the last word taken needs to land in Current.
-  while (count > 0) {
-    if (state.Index > 255) IsaacRefill(state);
-    const auto take = static_cast<std::uint16_t>(std::min<std::int32_t>(count, 256 - state.Index));
-    state.Index = static_cast<std::uint16_t>(state.Index + take);
-    state.Current = state.Results[state.Index - 1u];
-    count -= take;
+  // A block at a time: only the last word taken needs to land in Current.
+  for (auto left = count > 0 ? static_cast<std::size_t>(count) : 0; left > 0;) {
+    const std::size_t take = std::min(left, IsaacUntakenWords(state).size());
+    IsaacTakeWords(state, take);
+    left -= take;
   }
 }
 
@@ -59,5 +58,7 @@ bool IsaacSeed(TIsaacState& state, TRandomFill fill) {
   IsaacDiscard(state, kIsaacRunAhead);
   return from_system;
 }
+
+bool IsaacSeedFromSystem(TIsaacState& state) { return IsaacSeed(state, FillSystemRandom); }
 
 }  // namespace ticketgen

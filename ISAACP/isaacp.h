@@ -3,12 +3,14 @@
 // ways that change every output: the accumulator is mixed with rotations
 // where ISAAC shifts, and two of ISAAC's additions are exclusive-ors.
 //
-// Everything here is pure computation on a caller-owned state; seeding goes
-// through a fill callback so that the generator itself makes no system call.
+// Everything here but IsaacSeedFromSystem is pure computation on a
+// caller-owned state; seeding takes its bytes from a fill function.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 
 namespace ticketgen {
@@ -21,26 +23,44 @@ struct TIsaacState {
   std::uint32_t Acc;                       // accumulator, mixed at every step
   std::uint32_t Last;                      // the previous output word, carried across blocks
   std::uint32_t Counter;                   // block counter, one more per refill
-  std::uint32_t Current;                   // the word most recently taken by IsaacAdvance
+  std::uint32_t Current;                   // the word most recently taken
   std::uint16_t Index;                     // next word of Results to hand out (0..256)
 
   friend bool operator==(const TIsaacState&, const TIsaacState&) = default;
 };
 static_assert(std::is_trivially_copyable_v<TIsaacState>);
 
-// How far seeding runs ahead before the first value is handed out:
-// 3906 blocks of 256 plus 64 words, so 3907 refills in all.
+inline constexpr std::size_t kIsaacBlockWords = std::tuple_size_v<decltype(TIsaacState::Results)>;
+
+// How far seeding runs ahead before the first value is handed out.
 inline constexpr std::int32_t kIsaacRunAhead = 1000000;
+// That is this many whole blocks plus kIsaacRunAhead % kIsaacBlockWords words;
+// counting the refill that starts it, seeding performs one refill more.
+inline constexpr std::int32_t kIsaacRunAheadBlocks = kIsaacRunAhead / kIsaacBlockWords;
 
 // Computes the next block of 256 words into Results and resets Index to 0.
 void IsaacRefill(TIsaacState& state);
 
+// Taking words. Every way of taking words goes through these two: the
+// words still to be taken from the current block, refilling first when it
+// is used up (Index above 255), and the taking of the first `count` of them.
+// A caller can thus scan a block with its position in a register and pay
+// for the state's bookkeeping once.
+inline std::span<const std::uint32_t> IsaacUntakenWords(TIsaacState& state) {
+  if (state.Index > kIsaacBlockWords - 1) IsaacRefill(state);
+  return std::span<const std::uint32_t>(state.Results).subspan(state.Index);
+}
+// `count` must lie in 1..IsaacUntakenWords(state).size().
+inline void IsaacTakeWords(TIsaacState& state, std::size_t count) {
+  state.Index = static_cast<std::uint16_t>(state.Index + count);
+  state.Current = state.Results[state.Index - 1u];
+}
+
 // Takes the next output word into Current, refilling first when the block
-// is used up (Index above 255).
+// is used up.
 inline void IsaacAdvance(TIsaacState& state) {
-  if (state.Index > 255) IsaacRefill(state);
-  state.Current = state.Results[state.Index];
-  ++state.Index;
+  (void)IsaacUntakenWords(state);
+  IsaacTakeWords(state, 1);
 }
 
 // IsaacAdvance, then the word taken.

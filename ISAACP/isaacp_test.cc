@@ -5,26 +5,18 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/generator_fixtures.h"
+
 namespace ticketgen {
 namespace {
 
-// Mem[i] = i, every other field zero: the state of the known answers.
-TIsaacState CountingState() {
-  TIsaacState state;
-  std::memset(&state, 0, sizeof state);
-  for (std::uint32_t i = 0; i < 256; ++i) state.Mem[i] = i;
-  return state;
-}
+using testing::CountingState;
+using testing::FillWithByte;
 
 TIsaacState AfterOneRefill() {
   TIsaacState state = CountingState();
   IsaacRefill(state);
   return state;
-}
-
-bool FillZero(void* buffer, std::int32_t length) {
-  std::memset(buffer, 0, static_cast<std::size_t>(length));
-  return true;
 }
 
 bool FillPatternAndFail(void* buffer, std::int32_t length) {
@@ -105,7 +97,7 @@ TEST(IsaacDiscard, ZeroOrNegativeCountChangesNothing) {
 
 TEST(IsaacSeed, FromAllZeroBytesKnownAnswers) {
   TIsaacState state;
-  EXPECT_TRUE(IsaacSeed(state, FillZero));
+  EXPECT_TRUE(IsaacSeed(state, FillWithByte<0>));
   EXPECT_EQ(state.Counter, 0x00000F43u);
   EXPECT_EQ(state.Index, 64);
   EXPECT_EQ(state.Acc, 0x8C692281u);
@@ -116,6 +108,7 @@ TEST(IsaacSeed, FromAllZeroBytesKnownAnswers) {
 }
 
 TEST(IsaacSeed, PassesOnTheFillResultAndRunsAhead3907Blocks) {
+  static_assert(kIsaacRunAheadBlocks == 3906 && kIsaacRunAhead % kIsaacBlockWords == 64);
   TIsaacState state;
   EXPECT_FALSE(IsaacSeed(state, FillPatternAndFail));
   EXPECT_EQ(state.Counter, 0xABABABABu + 3907u);

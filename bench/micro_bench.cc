@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "ISAACP/isaacp.h"
-#include "bench/plain_isaac.h"
 #include "driver/arguments.h"
 #include "driver/channel.h"
 #include "driver/ticketgen.h"
+#include "tests/tools/plain_isaac.h"
 
 namespace ticketgen {
 namespace {
@@ -24,9 +24,9 @@ void BM_IsaacRefill(benchmark::State& st) {
 BENCHMARK(BM_IsaacRefill);
 
 void BM_PlainIsaacRefill(benchmark::State& st) {
-  bench::TPlainIsaac state;
+  testing::TPlainIsaac state;
   for (auto _ : st) {
-    bench::PlainIsaacRefill(state);
+    testing::PlainIsaacRefill(state);
     benchmark::DoNotOptimize(state.results.data());
   }
   st.SetItemsProcessed(st.iterations() * 256);

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "driver/arguments.h"
+#include "tests/generator_fixtures.h"
 
 namespace ticketgen {
 namespace {
+
+using testing::CountingState;
+using testing::SeededWithByte;
 
 // Hands out a fixed list of words and counts how many were taken.
 class TScriptedWords {
@@ -41,56 +44,97 @@ TEST(DrawFromWords, RejectsOutsideOneToRangeAtBothEnds) {
     };
     for (const Case& c : cases) {
       TScriptedWords words(c.words);
-      EXPECT_EQ(DrawFromWords(words, range), c.drawn) << "range " << range;
+      std::uint32_t previous = 0x12345678;
+      EXPECT_EQ(DrawFromWords(words, previous, range), c.drawn) << "range " << range;
       EXPECT_EQ(words.Taken(), c.taken);
+      EXPECT_EQ(previous, c.words[c.taken - 1]);
     }
   }
 }
 
-std::vector<std::int32_t> Draw4(TIsaacState state, std::int32_t range) {
+// A ticket must not repeat the one before it more often than chance: a
+// word equal to the word taken just before it is skipped, wherever that
+// word came from.
+TEST(DrawFromWords, SkipsAWordEqualToTheWordBeforeIt) {
+  constexpr std::uint32_t kFive = 5u << 8;
+  constexpr std::uint32_t kSeven = 7u << 8;
+  constexpr std::uint32_t kRejected = 0xFFFFFFFF;
+  struct Case {
+    const char* what;
+    std::uint32_t previous;  // the word taken before the first draw
+    std::vector<std::uint32_t> words;
+    std::vector<std::int32_t> tickets;
+  };
+  const Case cases[] = {
+      {"a pair spanning two tickets", 0, {kFive, kFive, kSeven}, {5, 7}},
+      {"the first word against the one taken before the draw", kFive, {kFive, kSeven}, {7}},
+      {"three equal words give one", 0, {kFive, kFive, kFive, kSeven}, {5, 7}},
+      {"a pair of rejected words", 0, {kRejected, kRejected, kFive}, {5}},
+      {"a rejected word in between ends the repeat", 0, {kFive, kRejected, kFive}, {5, 5}},
+      {"equal tickets from words that differ in their low bits", 0, {kFive, kFive | 1}, {5, 5}},
+  };
+  for (const Case& c : cases) {
+    TScriptedWords words(c.words);
+    std::uint32_t previous = c.previous;
+    std::vector<std::int32_t> tickets;
+    while (words.Taken() < c.words.size()) {
+      tickets.push_back(DrawFromWords(words, previous, kRangeM));
+    }
+    EXPECT_EQ(tickets, c.tickets) << c.what;
+  }
+}
+
+std::vector<std::int32_t> DrawFourTickets(TIsaacState state, std::int32_t range) {
   std::vector<std::int32_t> drawn;
   for (int i = 0; i < 4; ++i) drawn.push_back(DrawTicketNumber(state, range));
   return drawn;
 }
 
 TEST(DrawTicketNumber, KnownAnswersAfterOneRefillOfTheCountingState) {
-  TIsaacState state;
-  std::memset(&state, 0, sizeof state);
-  for (std::uint32_t i = 0; i < 256; ++i) state.Mem[i] = i;
+  TIsaacState state = CountingState();
   IsaacRefill(state);
-  EXPECT_EQ(Draw4(state, kRangeM), (std::vector<std::int32_t>{1, 4, 364806, 86541}));
-  EXPECT_EQ(Draw4(state, kRangeL), (std::vector<std::int32_t>{1, 4, 364806, 2446215}));
+  EXPECT_EQ(DrawFourTickets(state, kRangeM), (std::vector<std::int32_t>{1, 4, 364806, 86541}));
+  EXPECT_EQ(DrawFourTickets(state, kRangeL), (std::vector<std::int32_t>{1, 4, 364806, 2446215}));
 
   // The fourth M ticket comes after 29 rejected words: 4 + 29 + 1 taken.
   for (int i = 0; i < 4; ++i) DrawTicketNumber(state, kRangeM);
   EXPECT_EQ(state.Index, 34);
 }
 
+TEST(DrawTicketNumber, KnownAnswersAfterSeedingFromZeroBytes) {
+  const TIsaacState state = SeededWithByte<0>();
+  EXPECT_EQ(DrawFourTickets(state, kRangeM),
+            (std::vector<std::int32_t>{235879, 730042, 289401, 529357}));
+  EXPECT_EQ(DrawFourTickets(state, kRangeL),
+            (std::vector<std::int32_t>{8066476, 10545616, 2183854, 4310449}));
+}
+
 TEST(DrawTicketNumber, LeavesTheStateAsDrawingFromIsaacNextValueDoes) {
-  TIsaacState state;
-  IsaacSeed(state, [](void* buffer, std::int32_t length) {
-    std::memset(buffer, 0x3C, static_cast<std::size_t>(length));
-    return true;
-  });
+  TIsaacState state = SeededWithByte<0x3C>();
   TIsaacState reference = state;
   // Enough M tickets to cross many block ends (about 20 words each).
   for (int i = 0; i < 1000; ++i) {
     const std::int32_t range = i % 3 == 0 ? kRangeL : kRangeM;
+    std::uint32_t previous = reference.Current;
     ASSERT_EQ(DrawTicketNumber(state, range),
-              DrawFromWords([&reference] { return IsaacNextValue(reference); }, range));
+              DrawFromWords([&reference] { return IsaacNextValue(reference); }, previous, range));
     ASSERT_TRUE(state == reference) << "after ticket " << i;
   }
 }
 
-TEST(DrawTicketNumber, KnownAnswersAfterSeedingFromZeroBytes) {
-  TIsaacState state;
-  IsaacSeed(state, [](void* buffer, std::int32_t length) {
-    std::memset(buffer, 0, static_cast<std::size_t>(length));
-    return true;
-  });
-  EXPECT_EQ(Draw4(state, kRangeM), (std::vector<std::int32_t>{235879, 730042, 289401, 529357}));
-  EXPECT_EQ(Draw4(state, kRangeL),
-            (std::vector<std::int32_t>{8066476, 10545616, 2183854, 4310449}));
+// The generator itself repeats a word now and then; the draw must skip the
+// repeat even when it is the first word of a block or the first word after
+// seeding. A state is forced into that shape here: Current equal to the
+// next word to be handed out.
+TEST(DrawTicketNumber, SkipsARepeatAtABlockStart) {
+  TIsaacState state = SeededWithByte<0>();
+  state.Index = 256;
+  TIsaacState refilled = state;
+  IsaacRefill(refilled);
+  state.Current = refilled.Results[0];
+  const std::int32_t ticket = DrawTicketNumber(state, kRangeL);
+  EXPECT_GE(state.Index, 2) << "the repeated first word was taken as a ticket";
+  EXPECT_NE(static_cast<std::uint32_t>(ticket), refilled.Results[0] >> 8);
 }
 
 }  // namespace

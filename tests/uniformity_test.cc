@@ -24,7 +24,8 @@ TEST(Uniformity, EveryTopValueMapsToOneTicketOrIsRejected) {
     for (std::uint32_t v = 0; v < (1u << 24); ++v) {
       const std::uint32_t words[2] = {(v << 8) | (v & 0xFF), 1u << 8};  // then ticket 1
       std::size_t taken = 0;
-      const std::int32_t ticket = DrawFromWords([&] { return words[taken++]; }, range);
+      std::uint32_t previous = 0xFF;  // equal to neither word
+      const std::int32_t ticket = DrawFromWords([&] { return words[taken++]; }, previous, range);
       const bool in_range = v >= 1 && v <= static_cast<std::uint32_t>(range);
       if (in_range) {
         ++accepted;
@@ -94,6 +95,36 @@ TEST(Uniformity, ChiSquareOfTicketsFromAFixedSeed) {
                                  << histogram.str();
     // A value far below the mean would mean the tickets are too even to be random.
     EXPECT_GT(chi_square, df / 2) << "range " << range;
+  }
+}
+
+// What a user counting equal neighbouring lines would see. A ticket equals
+// the one before it with odds 1/range, so the count is Poisson with mean
+// tickets/range: 1.20 for 2^24 L tickets, 2.47 for 2^21 M tickets. The bounds
+// are the Poisson upper tails at odds below 1e-6 (P(X >= 10 | 1.20) = 5.8e-7,
+// P(X >= 14 | 2.47) = 3.6e-7); the seed is fixed, so the test cannot flake.
+// Without the draw's skip of repeated generator words the counts are about
+// 256 and 31.
+TEST(Uniformity, EqualNeighbouringTicketsAsOftenAsChance) {
+  struct Case {
+    std::int32_t range;
+    std::int32_t tickets;
+    int bound;  // fails at this count or more
+  };
+  for (const Case& c : {Case{kRangeL, 1 << 24, 10}, Case{kRangeM, 1 << 21, 14}}) {
+    TIsaacState state;
+    IsaacSeed(state, FixedSeed);
+    int equal = 0;
+    std::int32_t before = 0;
+    for (std::int32_t i = 0; i < c.tickets; ++i) {
+      const std::int32_t ticket = DrawTicketNumber(state, c.range);
+      equal += ticket == before ? 1 : 0;
+      before = ticket;
+    }
+    RecordProperty("equal_neighbours_" + std::to_string(c.range), equal);
+    EXPECT_LT(equal, c.bound) << c.tickets << " tickets of range " << c.range << " gave " << equal
+                              << " equal neighbours; chance expects "
+                              << static_cast<double>(c.tickets) / c.range;
   }
 }
 

@@ -1,6 +1,6 @@
-#include "bench/plain_isaac.h"
+#include "tests/tools/plain_isaac.h"
 
-namespace ticketgen::bench {
+namespace ticketgen::testing {
 namespace {
 
 template <typename Mix>
@@ -29,4 +29,4 @@ void PlainIsaacRefill(TPlainIsaac& state) {
   state.bb = bb;
 }
 
-}  // namespace ticketgen::bench
+}  // namespace ticketgen::testing

@@ -3,6 +3,8 @@
 // as `raw_stream | dieharder -g 200 -a`.
 //
 //   raw_stream          the tool's generator, seeded exactly as ticketgen seeds it
+//   raw_stream drawn    the same words less each word equal to the word before
+//                       it: the words the ticket draw actually uses
 //   raw_stream isaac    the published ISAAC, its whole state filled from the
 //                       same source and run the same million steps ahead, as
 //                       a yardstick
@@ -15,10 +17,13 @@
 
 #include "CryptAPI2/crypt_api2.h"
 #include "ISAACP/isaacp.h"
-#include "bench/plain_isaac.h"
 #include "platform/platform.h"
+#include "tests/tools/plain_isaac.h"
 
 namespace {
+
+using ticketgen::kIsaacBlockWords;
+using ticketgen::kIsaacRunAhead;
 
 template <typename NextWord>
 int Stream(NextWord next_word) {
@@ -43,25 +48,34 @@ int Refuse() {
 int main(int argc, char** argv) {
   const std::string_view which = argc > 1 ? argv[1] : "variant";
   if (which == "isaac") {
-    ticketgen::bench::TPlainIsaac isaac;
+    ticketgen::testing::TPlainIsaac isaac;
     if (!ticketgen::FillSystemRandom(&isaac, static_cast<std::int32_t>(sizeof isaac))) {
       return Refuse();
     }
-    for (int block = 0; block < 3907; ++block) ticketgen::bench::PlainIsaacRefill(isaac);
-    std::size_t index = 64;
+    // The variant's run-ahead: one refill, then kIsaacRunAhead words.
+    for (std::size_t block = 0; block <= kIsaacRunAhead / kIsaacBlockWords; ++block) {
+      ticketgen::testing::PlainIsaacRefill(isaac);
+    }
+    std::size_t index = kIsaacRunAhead % kIsaacBlockWords;
     return Stream([&] {
-      if (index == 256) {
-        ticketgen::bench::PlainIsaacRefill(isaac);
+      if (index == kIsaacBlockWords) {
+        ticketgen::testing::PlainIsaacRefill(isaac);
         index = 0;
       }
       return isaac.results[index++];
     });
   }
-  if (which != "variant") {
-    std::fputs("usage: raw_stream [variant|isaac]\n", stderr);
+  if (which != "variant" && which != "drawn") {
+    std::fputs("usage: raw_stream [variant|drawn|isaac]\n", stderr);
     return 2;
   }
   ticketgen::TIsaacState state;
   if (!ticketgen::IsaacSeedFromSystem(state)) return Refuse();
-  return Stream([&] { return ticketgen::IsaacNextValue(state); });
+  if (which == "variant") return Stream([&] { return ticketgen::IsaacNextValue(state); });
+  return Stream([&] {
+    const std::uint32_t previous = state.Current;
+    std::uint32_t word = ticketgen::IsaacNextValue(state);
+    while (word == previous) word = ticketgen::IsaacNextValue(state);
+    return word;
+  });
 }

@@ -1,11 +1,11 @@
-// The published ISAAC refill (shifts and additions), only as a yardstick for
-// the cost of the variant's rotations and exclusive-ors.
+// The published ISAAC refill (shifts and additions), a yardstick for the
+// cost of the variant's rotations and exclusive-ors and for its statistics.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-namespace ticketgen::bench {
+namespace ticketgen::testing {
 
 struct TPlainIsaac {
   std::array<std::uint32_t, 256> mm{};
@@ -17,4 +17,4 @@ struct TPlainIsaac {
 
 void PlainIsaacRefill(TPlainIsaac& state);
 
-}  // namespace ticketgen::bench
+}  // namespace ticketgen::testing

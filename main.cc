@@ -1,3 +1,3 @@
 #include "driver/ticketgen.h"
 
-int main(int argc, char** argv) { return ticketgen::RunTicketgen(argc, argv); }
+int main(int argc, char** argv) { return ticketgen::Run(argc, argv); }

@@ -1,40 +1,25 @@
 #include "CryptAPI2/crypt_api2.h"
 
-#include "platform/platform.h"
-
 namespace ticketgen {
 
 std::uint32_t LcgSeed = 0;
 
-const TSystemRandomOps& PlatformRandomOps() {
-  static constexpr TSystemRandomOps kOps{
-      platform::AcquireSystemRandom, platform::GenerateSystemRandom,
-      platform::ReleaseSystemRandom, platform::PerformanceCounter,
-      platform::TickCount,
-  };
-  return kOps;
-}
-
-bool FillSystemRandom(void* buffer, std::int32_t length) {
-  return FillSystemRandom(buffer, length, PlatformRandomOps());
-}
-
-bool FillSystemRandom(void* buffer, std::int32_t length, const TSystemRandomOps& ops) {
-  if (!ops.Acquire()) {
+bool FillSystemRandom(void* buffer, std::int32_t length, const platform::TRandomSource& source) {
+  if (source.Acquire() != 0) {
     // Nothing was acquired, so there is nothing to release.
-    FillFallbackRandom(buffer, length, ops);
+    FillFallbackRandom(buffer, length, source);
     return false;
   }
-  const bool delivered = ops.Generate(buffer, length);
-  if (!delivered) FillFallbackRandom(buffer, length, ops);
-  ops.Release();
+  const bool delivered = source.Generate(buffer, length) == 0;
+  if (!delivered) FillFallbackRandom(buffer, length, source);
+  source.Release();
   return delivered;
 }
 
-void FillFallbackRandom(void* buffer, std::int32_t length, const TSystemRandomOps& ops) {
+void FillFallbackRandom(void* buffer, std::int32_t length, const platform::TRandomSource& source) {
   const std::uint32_t saved = LcgSeed;
   std::uint32_t counter = 0;
-  LcgSeed = ops.PerformanceCounter(&counter) ? counter : ops.TickCount();
+  LcgSeed = source.PerformanceCounter(&counter) == 0 ? counter : source.TickCount();
   auto* bytes = static_cast<unsigned char*>(buffer);
   for (std::int32_t i = 0; i < length; ++i) {
     LcgSeed = LcgSeed * 134775813u + 1u;

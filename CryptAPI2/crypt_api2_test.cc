@@ -22,19 +22,21 @@ struct TScript {
 };
 TScript script;
 
-const TSystemRandomOps kScripted{
-    [] { return ++script.acquires, script.acquire_ok; },
+constexpr platform::TErrorCode kFailed = 5;
+
+const platform::TRandomSource kScripted{
+    [] { return ++script.acquires, script.acquire_ok ? 0 : kFailed; },
     [](void* buffer, std::int32_t length) {
       ++script.generates;
-      if (!script.generate_ok) return false;
+      if (!script.generate_ok) return kFailed;
       auto* bytes = static_cast<unsigned char*>(buffer);
       for (std::int32_t i = 0; i < length; ++i) bytes[i] = 0x5A;
-      return true;
+      return 0;
     },
     [] { ++script.releases; },
     [](std::uint32_t* value) {
       *value = script.counter;
-      return script.has_counter;
+      return script.has_counter ? 0 : kFailed;
     },
     [] { return script.ticks; },
 };
@@ -50,17 +52,17 @@ class FillSystemRandomTest : public ::testing::Test {
 
 using Bytes = std::vector<unsigned char>;
 
+// The fallback's first bytes after reseeding to 0 and to 12345678 hexadecimal.
+const Bytes kFallbackFrom0{0x00, 0x08, 0xDC, 0x33, 0x45, 0xAB, 0x51, 0x29};
+const Bytes kFallbackFrom12345678{0xCB, 0x79, 0xD9, 0xF2, 0xE6, 0xE2, 0x9D, 0xCA};
+
 TEST_F(FillSystemRandomTest, FallbackKnownAnswers) {
-  struct Case {
-    std::uint32_t seed;
-    Bytes expected;
-  };
-  for (const Case& c : {Case{0, {0x00, 0x08, 0xDC, 0x33, 0x45, 0xAB, 0x51, 0x29}},
-                        Case{0x12345678, {0xCB, 0x79, 0xD9, 0xF2, 0xE6, 0xE2, 0x9D, 0xCA}}}) {
-    script.counter = c.seed;
+  for (const auto& [seed, expected] :
+       {std::pair{0u, kFallbackFrom0}, std::pair{0x12345678u, kFallbackFrom12345678}}) {
+    script.counter = seed;
     Bytes buffer(8);
     FillFallbackRandom(buffer.data(), 8, kScripted);
-    EXPECT_EQ(buffer, c.expected) << std::hex << c.seed;
+    EXPECT_EQ(buffer, expected) << std::hex << seed;
     EXPECT_EQ(LcgSeed, 0xCAFEF00Du);
   }
 }
@@ -71,37 +73,47 @@ TEST_F(FillSystemRandomTest, FallbackUsesTickCountWithoutACounter) {
   script.ticks = 0;
   Bytes buffer(4);
   FillFallbackRandom(buffer.data(), 4, kScripted);
-  EXPECT_EQ(buffer, (Bytes{0x00, 0x08, 0xDC, 0x33}));
+  EXPECT_EQ(buffer, Bytes(kFallbackFrom0.begin(), kFallbackFrom0.begin() + 4));
 }
 
-TEST_F(FillSystemRandomTest, WorkingSourceFillsAndLeavesLcgSeedAlone) {
+// Whatever fails, every byte is written, the result says whether the
+// cryptographic source wrote them, a context that was acquired is released,
+// and LcgSeed ends as it started.
+TEST_F(FillSystemRandomTest, OutcomeOfEachFailure) {
+  struct Case {
+    const char* what;
+    bool acquire_ok;
+    bool generate_ok;
+    bool delivered;
+    Bytes bytes;
+    int generates;
+    int releases;
+  };
+  const Case cases[] = {
+      {"a working source", true, true, true, Bytes(8, 0x5A), 1, 1},
+      {"acquire fails", false, true, false, kFallbackFrom12345678, 0, 0},
+      {"generate fails", true, false, false, kFallbackFrom12345678, 1, 1},
+  };
+  for (const Case& c : cases) {
+    script = {};
+    script.acquire_ok = c.acquire_ok;
+    script.generate_ok = c.generate_ok;
+    script.counter = 0x12345678;
+    Bytes buffer(8, 0xEE);
+    EXPECT_EQ(FillSystemRandom(buffer.data(), 8, kScripted), c.delivered) << c.what;
+    EXPECT_EQ(buffer, c.bytes) << c.what;
+    EXPECT_EQ(script.acquires, 1) << c.what;
+    EXPECT_EQ(script.generates, c.generates) << c.what;
+    EXPECT_EQ(script.releases, c.releases) << c.what;
+    EXPECT_EQ(LcgSeed, 0xCAFEF00Du) << c.what;
+  }
+}
+
+TEST_F(FillSystemRandomTest, TheWholeRequestIsOneGenerateCall) {
   Bytes buffer(2068);
   EXPECT_TRUE(FillSystemRandom(buffer.data(), 2068, kScripted));
   EXPECT_EQ(buffer, Bytes(2068, 0x5A));
-  EXPECT_EQ(script.generates, 1);  // one request for the whole buffer
-  EXPECT_EQ(script.releases, 1);
-  EXPECT_EQ(LcgSeed, 0xCAFEF00Du);
-}
-
-TEST_F(FillSystemRandomTest, FailedAcquireFallsBackWithoutRelease) {
-  script.acquire_ok = false;
-  script.counter = 0;
-  Bytes buffer(8, 0xEE);
-  EXPECT_FALSE(FillSystemRandom(buffer.data(), 8, kScripted));
-  EXPECT_EQ(buffer, (Bytes{0x00, 0x08, 0xDC, 0x33, 0x45, 0xAB, 0x51, 0x29}));
-  EXPECT_EQ(script.generates, 0);
-  EXPECT_EQ(script.releases, 0);
-  EXPECT_EQ(LcgSeed, 0xCAFEF00Du);
-}
-
-TEST_F(FillSystemRandomTest, FailedGenerateFallsBackAndStillReleases) {
-  script.generate_ok = false;
-  script.counter = 0x12345678;
-  Bytes buffer(8, 0xEE);
-  EXPECT_FALSE(FillSystemRandom(buffer.data(), 8, kScripted));
-  EXPECT_EQ(buffer, (Bytes{0xCB, 0x79, 0xD9, 0xF2, 0xE6, 0xE2, 0x9D, 0xCA}));
-  EXPECT_EQ(script.releases, 1);
-  EXPECT_EQ(LcgSeed, 0xCAFEF00Du);
+  EXPECT_EQ(script.generates, 1);
 }
 
 TEST_F(FillSystemRandomTest, EmptyOrNegativeLengthWritesNothing) {

@@ -59,6 +59,9 @@ bool IsaacSeed(TIsaacState& state, TRandomFill fill) {
   return from_system;
 }
 
-bool IsaacSeedFromSystem(TIsaacState& state) { return IsaacSeed(state, FillSystemRandom); }
+bool IsaacSeedFromSystem(TIsaacState& state) {
+  return IsaacSeed(
+      state, [](void* buffer, std::int32_t length) { return FillSystemRandom(buffer, length); });
+}
 
 }  // namespace ticketgen

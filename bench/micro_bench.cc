@@ -60,13 +60,12 @@ void BM_TicketPath(benchmark::State& st, std::int32_t range) {
   TOutputChannel file(sink, false);
   TOutputChannel counter(sink, false);
   constexpr std::int32_t kBatch = 10000;
-  std::int32_t first = 1;
+  // Counter values in the millions, as in a large run.
+  TCounterText counted(1000000);
   const std::uint32_t counter_before = state.Counter;
   const std::int64_t index_before = state.Index;
   for (auto _ : st) {
-    // Counter values in the millions, as in a large run.
-    WriteTickets(state, range, 1000000 + first, 1000000 + first + kBatch - 1, file, counter);
-    first = (first + kBatch) % 8000000;
+    benchmark::DoNotOptimize(WriteTickets(state, range, kBatch, file, &counter, counted));
   }
   st.SetItemsProcessed(st.iterations() * kBatch);  // items are tickets
   // Generator words taken per ticket; the block counter's difference is

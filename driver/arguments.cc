@@ -88,7 +88,7 @@ std::vector<std::string> NonEmptyArguments(int argc, const char* const* argv) {
   return arguments;
 }
 
-TArgumentCheck CheckArguments(std::span<const std::string> arguments) {
+TCheckedArguments CheckArguments(std::span<const std::string> arguments) {
   if (arguments.size() != 3) {
     return {std::nullopt,
             "expected 3 arguments (mode, count, file), got " + std::to_string(arguments.size())};

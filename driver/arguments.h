@@ -37,7 +37,7 @@ struct TRunRequest {
 };
 
 // Either a request or the reason the command line was refused.
-struct TArgumentCheck {
+struct TCheckedArguments {
   std::optional<TRunRequest> Request;
   std::string Refusal;  // empty when Request is set
 };
@@ -49,6 +49,6 @@ std::vector<std::string> NonEmptyArguments(int argc, const char* const* argv);
 std::string Quoted(std::string_view text);
 
 // Checks the argument count, then the count, then the mode.
-TArgumentCheck CheckArguments(std::span<const std::string> arguments);
+TCheckedArguments CheckArguments(std::span<const std::string> arguments);
 
 }  // namespace ticketgen

@@ -94,7 +94,7 @@ TEST(CheckArguments, ChecksCountThenCountArgumentThenMode) {
       {{"K", "3", "f"}, "invalid mode 'K'"},
   };
   for (const Case& c : cases) {
-    const TArgumentCheck check = CheckArguments(c.arguments);
+    const TCheckedArguments check = CheckArguments(c.arguments);
     if (c.refusal_start.empty()) {
       ASSERT_TRUE(check.Request.has_value());
       EXPECT_EQ(check.Request->Range, kRangeL);

@@ -1,8 +1,5 @@
 #include "driver/channel.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace ticketgen {
 
 void TOutputChannel::Emit(const char* data, std::size_t size) {
@@ -10,27 +7,24 @@ void TOutputChannel::Emit(const char* data, std::size_t size) {
   status_ = sink_.Write(data, size);
 }
 
-void TOutputChannel::WriteBuffer() {
+void TOutputChannel::Flush() {
+  if (used_ == 0) return;
   Emit(buffer_.data(), used_);
   used_ = 0;
 }
 
-void TOutputChannel::Write(std::string_view bytes) {
-  if (immediate_) {
-    Emit(bytes.data(), bytes.size());
-    return;
-  }
-  while (!bytes.empty()) {
-    const std::size_t room = std::min(kBufferSize - used_, bytes.size());
-    std::memcpy(buffer_.data() + used_, bytes.data(), room);
-    used_ += room;
-    bytes.remove_prefix(room);
-    if (used_ == kBufferSize) WriteBuffer();
-  }
+void TOutputChannel::Close() {
+  Flush();
+  const TIoStatus closed = sink_.Close();
+  if (!status_.Failed()) status_ = closed;
 }
 
-void TOutputChannel::Flush() {
-  if (used_ > 0) WriteBuffer();
+TCounterText::TCounterText(std::uint32_t start) {
+  if (start > 0) {
+    length_ = static_cast<std::size_t>(std::to_chars(text_.data(), text_.data() + 10, start).ptr -
+                                       text_.data());
+  }
+  text_[length_] = '\r';
 }
 
 }  // namespace ticketgen

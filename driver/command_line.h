@@ -26,6 +26,7 @@ std::size_t NextSingleByteCharacter(std::string_view text, std::size_t at);
 //     separators are ordinary; quotes never become part of an argument, and
 //     a backslash has no special meaning;
 //   - no argument is empty (a lone '"' at the very end adds nothing).
-std::vector<std::string> SplitCommandLine(std::string_view line, TNextCharacter next);
+std::vector<std::string> SplitCommandLine(std::string_view line,
+                                          TNextCharacter next = NextSingleByteCharacter);
 
 }  // namespace ticketgen

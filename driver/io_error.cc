@@ -7,18 +7,7 @@
 namespace ticketgen {
 
 std::string IoErrorMessage(TIoStatus status) {
-  if (status.Runtime) {
-    switch (status.Code) {
-      case 100:
-        return "Read beyond end of file";
-      case 101:
-        return "Disk full";
-      case 106:
-        return "Invalid numeric input";
-      default:
-        break;
-    }
-  } else {
+  if (!status.OwnCode) {
     // Chosen by meaning, since error numbers differ between systems.
     switch (platform::ErrorMeaning(status.Code)) {
       case platform::EErrorMeaning::FileNotFound:

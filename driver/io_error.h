@@ -3,16 +3,16 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace ticketgen {
 
 // The outcome of an output operation. Code 0 is success; otherwise it is the
-// operating system's error code, or one of the tool's own run-time codes
-// (100 and up) when Runtime is set.
+// operating system's error code, or the tool's own code when OwnCode is set.
 struct TIoStatus {
   int Code = 0;
-  bool Runtime = false;
+  bool OwnCode = false;
 
   [[nodiscard]] bool Failed() const { return Code != 0; }
   friend bool operator==(const TIoStatus&, const TIoStatus&) = default;
@@ -31,7 +31,7 @@ enum class ECheckSite : std::uint32_t {
 // The message for an I/O status, e.g. "File access denied" or "I/O error 28".
 std::string IoErrorMessage(TIoStatus status);
 
-// A failed output operation: ends the run with the fatal report.
+// A failed output operation, which ends the run with the fatal report.
 class EInOutError : public std::exception {
  public:
   EInOutError(TIoStatus status, ECheckSite site);
@@ -46,9 +46,10 @@ class EInOutError : public std::exception {
   std::string message_;
 };
 
-// Throws EInOutError if `status` is a failure.
-inline void CheckIo(TIoStatus status, ECheckSite site) {
-  if (status.Failed()) throw EInOutError(status, site);
+// The failure the check at `site` finds in `status`, if any.
+inline std::optional<EInOutError> Check(TIoStatus status, ECheckSite site) {
+  if (!status.Failed()) return std::nullopt;
+  return EInOutError(status, site);
 }
 
 // "Exception EInOutError in module <module> at <site>.\r\n<message>.\r\n\r\n",

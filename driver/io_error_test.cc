@@ -15,8 +15,8 @@ TEST(IoErrorMessage, ByMeaningOfTheCode) {
   const Case cases[] = {
 #ifdef _WIN32
       // Windows error codes, whose numbers the message table was made for.
-      {{2, false}, "File not found"},           {{3, false}, "Invalid filename"},
-      {{4, false}, "Too many open files"},      {{5, false}, "File access denied"},
+      {{2, false}, "File not found"},      {{3, false}, "Invalid filename"},
+      {{4, false}, "Too many open files"}, {{5, false}, "File access denied"},
       {{112, false}, "I/O error 112"},  // a full disk
       {{232, false}, "I/O error 232"},  // a pipe being closed
 #else
@@ -27,8 +27,7 @@ TEST(IoErrorMessage, ByMeaningOfTheCode) {
       {{ENOSPC, false}, "I/O error 28"},        {{EIO, false}, "I/O error 5"},
       {{EINTR, false}, "I/O error 4"},          {{EPIPE, false}, "I/O error 32"},
 #endif
-      {{100, true}, "Read beyond end of file"}, {{101, true}, "Disk full"},
-      {{106, true}, "Invalid numeric input"},   {kStdoutNotOpen, "I/O error 105"},
+      {kStdoutNotOpen, "I/O error 105"},
   };
   for (const Case& c : cases) EXPECT_EQ(IoErrorMessage(c.status), c.message) << c.status.Code;
 }

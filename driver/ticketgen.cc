@@ -1,6 +1,5 @@
 #include "driver/ticketgen.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,115 +16,126 @@ constexpr std::string_view kUsage = "usage: ticketgen L|M COUNT FILE\n";
 
 class THandleSink final : public TWriteSink {
  public:
-  explicit THandleSink(platform::TFileHandle handle) : handle_(handle) {}
+  THandleSink(platform::TFileHandle handle, bool closed_by_tool)
+      : handle_(handle), closed_by_tool_(closed_by_tool) {}
   TIoStatus Write(const char* data, std::size_t size) override {
-    return {platform::WriteAll(handle_, data, size), false};
+    return {platform::WriteAll(handle_, data, size)};
   }
+  TIoStatus Close() override { return {closed_by_tool_ ? platform::CloseFile(handle_) : 0}; }
 
  private:
   platform::TFileHandle handle_;
+  bool closed_by_tool_;
 };
 
-// Standard output that was closed when the tool started: every write fails
-// with the tool's own code.
-class TNotOpenSink final : public TWriteSink {
- public:
-  TIoStatus Write(const char* /*data*/, std::size_t /*size*/) override { return kStdoutNotOpen; }
-};
-
-void WriteError(std::string_view text) {
+void WriteStandardError(std::string_view text) {
   // Nothing useful is left to do if standard error itself fails.
   (void)platform::WriteAll(platform::StandardError(), text.data(), text.size());
 }
 
-// One "ticketgen: ..." line on standard error.
-void Complain(const std::string& what) { WriteError("ticketgen: " + what + "\n"); }
+// "ticketgen: <what>", a line of its own.
+std::string Diagnostic(std::string_view what) { return "ticketgen: " + std::string(what) + "\n"; }
+
+// The run's outputs, open: the file and how it is written, and how standard
+// output is written, if at all.
+struct TOutputs {
+  platform::TFileHandle File{};
+  bool FileIsDevice = false;
+  // Off when the file is standard output itself: the counter would land in
+  // the tickets.
+  bool CounterShown = true;
+  bool StdoutIsDevice = false;
+  TIoStatus StdoutStatus;  // kStdoutNotOpen when standard output was closed
+};
+
+// Opens the outputs, or says why the file cannot be used.
+std::optional<std::string> OpenOutputs(const std::string& name,
+                                       platform::EStandardOutput standard_output,
+                                       TOutputs& outputs) {
+  // Decided before the file is created, which would truncate it.
+  outputs.CounterShown = !platform::IsStandardOutput(name);
+  if (const int error = platform::CreateOutputFile(name, &outputs.File)) {
+    return "cannot create " + Quoted(name) + ": " + platform::ErrorText(error);
+  }
+  if (const int error = platform::IsCharacterDevice(outputs.File, &outputs.FileIsDevice)) {
+    (void)platform::CloseFile(outputs.File);
+    return "cannot tell the file type of " + Quoted(name) + ": " + platform::ErrorText(error);
+  }
+  if (standard_output == platform::EStandardOutput::Closed) {
+    outputs.StdoutStatus = kStdoutNotOpen;
+  } else {
+    // A descriptor whose type cannot be told is written like a file.
+    (void)platform::IsCharacterDevice(platform::StandardOutput(), &outputs.StdoutIsDevice);
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
-void WriteTickets(TIsaacState& state, std::int32_t range, std::int32_t first, std::int32_t count,
-                  TOutputChannel& file, TOutputChannel& counter) {
-  if (first > count) return;
-  for (std::int32_t i = first;; ++i) {
-    file.WriteDecimal(static_cast<std::uint32_t>(DrawTicketNumber(state, range)), "\r\n");
-    CheckIo(file.Status(), ECheckSite::FileWrite);
-    counter.WriteDecimal(static_cast<std::uint32_t>(i), "\r");
-    CheckIo(counter.Status(), ECheckSite::StdoutWrite);
-    if (i == count) break;  // not i <= count: i must not pass 2147483647
+std::optional<EInOutError> WriteTickets(TIsaacState& state, std::int32_t range, std::int32_t count,
+                                        TOutputChannel& file, TOutputChannel* counter,
+                                        TCounterText& counted) {
+  for (std::int32_t left = count; left > 0; --left) {
+    file.WriteLine(static_cast<std::uint32_t>(DrawTicketNumber(state, range)));
+    if (file.Status().Failed()) return EInOutError(file.Status(), ECheckSite::FileWrite);
+    if (counter == nullptr) continue;
+    counted.Increment();
+    counter->WriteShort(counted.Text());
+    if (counter->Status().Failed()) return EInOutError(counter->Status(), ECheckSite::StdoutWrite);
   }
+  return std::nullopt;
 }
 
-int RunTicketgen(int argc, const char* const* argv) {
-  const bool stdout_open = platform::PrepareStandardStreams();
+std::optional<EInOutError> WriteRun(TIsaacState& state, std::int32_t range, std::int32_t count,
+                                    TOutputChannel& file, TOutputChannel* counter) {
+  TCounterText counted;
+  std::optional<EInOutError> failure = WriteTickets(state, range, count, file, counter, counted);
+  file.Close();
+  if (!failure) failure = Check(file.Status(), ECheckSite::FileClose);
+  if (counter != nullptr) {
+    counter->Flush();
+    if (!failure) failure = Check(counter->Status(), ECheckSite::StdoutWrite);
+  }
+  return failure;
+}
 
-  std::string line;
-  const std::vector<std::string> arguments = platform::RawCommandLine(&line)
-                                                 ? SplitCommandLine(line, platform::NextCharacter)
-                                                 : NonEmptyArguments(argc, argv);
-  const TArgumentCheck check = CheckArguments(arguments);
-  if (!check.Request) {
-    Complain(check.Refusal);
-    WriteError(kUsage);
+int Run(int argc, const char* const* argv) {
+  const platform::EStandardOutput standard_output = platform::SetUpStandardStreams();
+
+  const auto text = platform::CommandLineText();
+  const std::vector<std::string> arguments =
+      text ? SplitCommandLine(text->Line, text->NextCharacter) : NonEmptyArguments(argc, argv);
+  const TCheckedArguments checked = CheckArguments(arguments);
+  if (!checked.Request) {
+    WriteStandardError(Diagnostic(checked.Refusal) + std::string(kUsage));
     return 2;
   }
-  const TRunRequest& request = *check.Request;
+  const TRunRequest& request = *checked.Request;
 
   // Seeded before the file is touched, so a failing source leaves it alone.
   TIsaacState state;
   if (!IsaacSeedFromSystem(state)) {
-    Complain("the system's cryptographic random source failed; nothing written");
+    WriteStandardError(
+        Diagnostic("the system's cryptographic random source failed; nothing written"));
     return 1;
   }
 
-  platform::TFileHandle file_handle{};
-  if (const int error = platform::CreateOutputFile(request.FileName, &file_handle)) {
-    Complain("cannot create " + Quoted(request.FileName) + ": " + platform::ErrorText(error));
+  TOutputs outputs;
+  if (const auto refusal = OpenOutputs(request.FileName, standard_output, outputs)) {
+    WriteStandardError(Diagnostic(*refusal));
     return 1;
   }
-  bool file_is_device = false;
-  if (const int error = platform::IsCharacterDevice(file_handle, &file_is_device)) {
-    (void)platform::CloseFile(file_handle);
-    Complain("cannot tell the file type of " + Quoted(request.FileName) + ": " +
-             platform::ErrorText(error));
-    return 1;
-  }
+  THandleSink file_sink(outputs.File, true);
+  TOutputChannel file(file_sink, outputs.FileIsDevice);
+  THandleSink stdout_sink(platform::StandardOutput(), false);
+  TOutputChannel console(stdout_sink, outputs.StdoutIsDevice, outputs.StdoutStatus);
 
-  bool stdout_is_device = false;
-  if (stdout_open) {
-    // A descriptor whose type cannot be told is treated like a file.
-    (void)platform::IsCharacterDevice(platform::StandardOutput(), &stdout_is_device);
-  }
-  THandleSink stdout_sink(platform::StandardOutput());
-  TNotOpenSink not_open_sink;
-  TWriteSink* console_sink = &not_open_sink;
-  if (stdout_open) console_sink = &stdout_sink;
-  TOutputChannel console(*console_sink, stdout_is_device || !stdout_open);
-  THandleSink file_sink(file_handle);
-  TOutputChannel file(file_sink, file_is_device);
-  bool file_open = true;
-
-  try {
-    WriteTickets(state, request.Range, 1, request.Count, file, console);
-    file.Flush();
-    file_open = false;
-    const int close_error = platform::CloseFile(file_handle);
-    CheckIo(file.Status(), ECheckSite::FileClose);
-    CheckIo({close_error, false}, ECheckSite::FileClose);
-    console.Flush();
-    CheckIo(console.Status(), ECheckSite::StdoutWrite);
-    return 0;
-  } catch (const EInOutError& error) {
-    if (file_open) {
-      // Keep every ticket already drawn; a file that failed itself is not
-      // written again, since its channel stays failed.
-      file.Flush();
-      (void)platform::CloseFile(file_handle);
-    }
-    console.Flush();
-    WriteError(platform::ToConsoleText(
-        FatalReport(platform::ModuleName(argc > 0 ? argv[0] : nullptr), error)));
-    return 1;
-  }
+  const auto failure = WriteRun(state, request.Range, request.Count, file,
+                                outputs.CounterShown ? &console : nullptr);
+  if (!failure) return 0;
+  WriteStandardError(platform::ToConsoleText(
+      FatalReport(platform::ModuleName(argc > 0 ? argv[0] : nullptr), *failure)));
+  return 1;
 }
 
 }  // namespace ticketgen

@@ -2,22 +2,33 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "ISAACP/isaacp.h"
 #include "driver/channel.h"
+#include "driver/io_error.h"
 
 namespace ticketgen {
 
-// Draws tickets `first`..`count` (inclusive): each ticket's line ("n\r\n")
-// goes to `file`, then the counter ("i\r") to `counter`, each followed by a
-// check of that channel. Throws EInOutError on the first failure. Starting
-// above 1 lets the loop's last steps be exercised without the steps before.
-void WriteTickets(TIsaacState& state, std::int32_t range, std::int32_t first, std::int32_t count,
-                  TOutputChannel& file, TOutputChannel& counter);
+// Draws `count` tickets from 1 to `range`. Each ticket's line ("n\r\n") goes
+// to `file`, then, unless `counter` is null, the count so far ("i\r") goes to
+// `counter`, counting on from `counted`; each write is followed by a check of
+// its channel. Returns the first failure found.
+std::optional<EInOutError> WriteTickets(TIsaacState& state, std::int32_t range, std::int32_t count,
+                                        TOutputChannel& file, TOutputChannel* counter,
+                                        TCounterText& counted);
+
+// The whole run after the outputs are open: WriteTickets, then the file's
+// last block and its close, then standard output's last block. The file is
+// closed whatever happens, after the lines already drawn are written (a
+// file that failed is written no more). Returns the first failure with the
+// check that found it.
+std::optional<EInOutError> WriteRun(TIsaacState& state, std::int32_t range, std::int32_t count,
+                                    TOutputChannel& file, TOutputChannel* counter);
 
 // Runs the tool with the process's arguments; returns the exit status:
 // 0 after a complete run, 1 after a failure of the seed source, the output
 // file or a write, 2 when the command line is refused.
-int RunTicketgen(int argc, const char* const* argv);
+int Run(int argc, const char* const* argv);
 
 }  // namespace ticketgen

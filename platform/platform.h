@@ -1,33 +1,62 @@
 // Every operating-system call the tool makes goes through here, so that a
 // port to another system is one more implementation of this header.
-// Failures are reported as the system's own error code (errno on POSIX);
-// 0 means success.
+//
+// One convention throughout: a call that can fail returns a TErrorCode, 0 for
+// success or the system's own code (errno on POSIX, GetLastError on Windows),
+// and hands any result back through a pointer; a call that cannot fail
+// returns its result.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace ticketgen::platform {
 
-// --- Cryptographic random source ------------------------------------------
+using TErrorCode = int;
 
-// Opens the source; false if the system has none or refuses it.
-[[nodiscard]] bool AcquireSystemRandom();
-// Fills all `length` bytes, continuing after short counts and interrupts;
-// false on any other failure.
-[[nodiscard]] bool GenerateSystemRandom(void* buffer, std::int32_t length);
-void ReleaseSystemRandom();
+// --- Cryptographic random source and clocks --------------------------------
 
-// --- Clocks ---------------------------------------------------------------
+// The system's cryptographic random source in the acquire / generate /
+// release shape of a cryptographic provider, and the two clocks that reseed
+// the weak fallback. The system random fill takes its operations from here,
+// and its tests hand it a scripted set of their own.
+struct TRandomSource {
+  // Opens the source; an error if the system has none or refuses it.
+  TErrorCode (*Acquire)();
+  // Overwrites all `length` bytes with cryptographic random bytes,
+  // continuing after short counts and interrupts.
+  TErrorCode (*Generate)(void* buffer, std::int32_t length);
+  // Releases what Acquire opened; nothing depends on its outcome.
+  void (*Release)();
+  // The low 32 bits of a high-resolution counter; an error if there is none.
+  TErrorCode (*PerformanceCounter)(std::uint32_t* value);
+  // Milliseconds since the system started, modulo 2^32 (0 if unknown).
+  std::uint32_t (*TickCount)();
+};
 
-// The low 32 bits of a monotonic nanosecond clock; false if there is none.
-[[nodiscard]] bool PerformanceCounter(std::uint32_t* value);
-// Milliseconds since the system started, modulo 2^32 (0 if unknown).
-[[nodiscard]] std::uint32_t TickCount();
+// The source of the system the tool runs on.
+[[nodiscard]] const TRandomSource& SystemRandomSource();
 
-// --- Process and files ----------------------------------------------------
+// --- Command line ----------------------------------------------------------
+
+// Steps over one character of `text` at `at`, by the system's code page (a
+// double-byte character is taken whole); never beyond text.size().
+using TNextCharacter = std::size_t (*)(std::string_view text, std::size_t at);
+
+// Where the system hands a program its command line as one string (Windows),
+// that string, the program's name first, and the code page's character
+// stepper for splitting it; nothing where the arguments arrive already split
+// in argv (POSIX).
+struct TCommandLineText {
+  std::string Line;
+  TNextCharacter NextCharacter;
+};
+[[nodiscard]] std::optional<TCommandLineText> CommandLineText();
+
+// --- Standard streams and files --------------------------------------------
 
 #ifdef _WIN32
 using TFileHandle = void*;  // a HANDLE
@@ -35,42 +64,41 @@ using TFileHandle = void*;  // a HANDLE
 using TFileHandle = int;  // a file descriptor
 #endif
 
-// --- Command line ---------------------------------------------------------
+enum class EStandardOutput { Open, Closed };
 
-// The command line as one string, where the system hands it over that way
-// (then it is split by the tool's own rules); false where the arguments
-// arrive already split (argv).
-[[nodiscard]] bool RawCommandLine(std::string* line);
-// The position after the character at `at`, by the system's code page
-// (a double-byte character is stepped whole).
-[[nodiscard]] std::size_t NextCharacter(std::string_view text, std::size_t at);
-
-// Ignores SIGPIPE, so a vanished reader is an ordinary write error, and puts
-// the null device on any of the three standard descriptors that is closed, so
-// no file opened later can take its place. Returns whether standard output
-// was open.
-[[nodiscard]] bool PrepareStandardStreams();
+// Readies the standard streams for the run: a vanished reader becomes an
+// ordinary write error instead of a signal, and a standard descriptor that
+// is closed gets the null device, so no file opened later can take its
+// place. Answers whether standard output was open when the tool started.
+[[nodiscard]] EStandardOutput SetUpStandardStreams();
 
 [[nodiscard]] TFileHandle StandardOutput();
 [[nodiscard]] TFileHandle StandardError();
 
-// Creates (or truncates) `name` for writing, mode 0666 before the umask,
-// closed on exec.
-[[nodiscard]] int CreateOutputFile(const std::string& name, TFileHandle* handle);
-// Tells whether `handle` is a character device such as a terminal.
-[[nodiscard]] int IsCharacterDevice(TFileHandle handle, bool* is_character_device);
-// Writes all `size` bytes, continuing after short counts and interrupts.
-[[nodiscard]] int WriteAll(TFileHandle handle, const char* data, std::size_t size);
-[[nodiscard]] int CloseFile(TFileHandle handle);
+// Whether `name` names the very object standard output already writes to
+// (a regular file, a pipe, a FIFO or a socket; not a character device such
+// as a terminal). A name that cannot be looked up is not.
+[[nodiscard]] bool IsStandardOutput(const std::string& name);
 
-// The executable's file name without its directory.
+// Creates (or truncates) `name` for writing; others may read it meanwhile.
+[[nodiscard]] TErrorCode CreateOutputFile(const std::string& name, TFileHandle* handle);
+// Tells whether `handle` is a character device such as a terminal.
+[[nodiscard]] TErrorCode IsCharacterDevice(TFileHandle handle, bool* is_character_device);
+// Writes all `size` bytes, continuing after short counts and interrupts.
+[[nodiscard]] TErrorCode WriteAll(TFileHandle handle, const char* data, std::size_t size);
+[[nodiscard]] TErrorCode CloseFile(TFileHandle handle);
+
+// --- Texts -------------------------------------------------------------------
+
+// The executable's file name without its directory; `argv0` where the system
+// cannot tell.
 [[nodiscard]] std::string ModuleName(const char* argv0);
 // The system's description of an error code.
-[[nodiscard]] std::string ErrorText(int code);
+[[nodiscard]] std::string ErrorText(TErrorCode code);
 
 // What a system error code means, where the tool has a message of its own.
 enum class EErrorMeaning { FileNotFound, InvalidFilename, TooManyOpenFiles, AccessDenied, Other };
-[[nodiscard]] EErrorMeaning ErrorMeaning(int code);
+[[nodiscard]] EErrorMeaning ErrorMeaning(TErrorCode code);
 
 // `text` converted to the console's code page, for the fatal report.
 [[nodiscard]] std::string ToConsoleText(const std::string& text);

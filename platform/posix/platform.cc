@@ -13,38 +13,41 @@
 
 namespace ticketgen::platform {
 
-bool AcquireSystemRandom() {
+namespace {
+
+TErrorCode AcquireSystemRandom() {
   // A zero-length request tells whether the call exists and is allowed
   // (a sandbox may answer ENOSYS or EPERM). EAGAIN only means the pool is
   // not yet initialised; the real request will wait for it.
-  if (getrandom(nullptr, 0, GRND_NONBLOCK) == 0) return true;
-  return errno == EAGAIN || errno == EINTR;
+  if (getrandom(nullptr, 0, GRND_NONBLOCK) == 0 || errno == EAGAIN || errno == EINTR) return 0;
+  return errno;
 }
 
-bool GenerateSystemRandom(void* buffer, std::int32_t length) {
+TErrorCode GenerateSystemRandom(void* buffer, std::int32_t length) {
   auto* bytes = static_cast<unsigned char*>(buffer);
   std::size_t left = length > 0 ? static_cast<std::size_t>(length) : 0;
   while (left > 0) {
+    // One call delivers at most 33,554,431 bytes; a signal may cut it short.
     const ssize_t got = getrandom(bytes, left, 0);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return errno;
     }
     bytes += got;
     left -= static_cast<std::size_t>(got);
   }
-  return true;
+  return 0;
 }
 
 void ReleaseSystemRandom() {}
 
-bool PerformanceCounter(std::uint32_t* value) {
+TErrorCode PerformanceCounter(std::uint32_t* value) {
   timespec now{};
-  if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return false;
+  if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return errno;
   const auto nanoseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
                            static_cast<std::uint64_t>(now.tv_nsec);
   *value = static_cast<std::uint32_t>(nanoseconds);
-  return true;
+  return 0;
 }
 
 std::uint32_t TickCount() {
@@ -55,38 +58,56 @@ std::uint32_t TickCount() {
   return static_cast<std::uint32_t>(milliseconds);
 }
 
-bool PrepareStandardStreams() {
+}  // namespace
+
+const TRandomSource& SystemRandomSource() {
+  static constexpr TRandomSource kSource{AcquireSystemRandom, GenerateSystemRandom,
+                                         ReleaseSystemRandom, PerformanceCounter, TickCount};
+  return kSource;
+}
+
+// The arguments arrive split, in argv.
+std::optional<TCommandLineText> CommandLineText() { return std::nullopt; }
+
+EStandardOutput SetUpStandardStreams() {
   (void)std::signal(SIGPIPE, SIG_IGN);
-  bool stdout_open = true;
+  EStandardOutput standard_output = EStandardOutput::Open;
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    if (fd == STDOUT_FILENO) stdout_open = false;
+    if (fd == STDOUT_FILENO) standard_output = EStandardOutput::Closed;
     // The lowest free descriptor is `fd` itself, since the ones below it are
     // open by now.
     const int null_fd = open("/dev/null", O_RDWR);
     if (null_fd != fd && null_fd >= 0) close(null_fd);
   }
-  return stdout_open;
+  return standard_output;
 }
 
 TFileHandle StandardOutput() { return STDOUT_FILENO; }
 TFileHandle StandardError() { return STDERR_FILENO; }
 
-int CreateOutputFile(const std::string& name, TFileHandle* handle) {
+bool IsStandardOutput(const std::string& name) {
+  struct stat file {};
+  struct stat output {};
+  if (stat(name.c_str(), &file) != 0 || fstat(STDOUT_FILENO, &output) != 0) return false;
+  return file.st_dev == output.st_dev && file.st_ino == output.st_ino && !S_ISCHR(file.st_mode);
+}
+
+TErrorCode CreateOutputFile(const std::string& name, TFileHandle* handle) {
   const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   *handle = fd;
   return 0;
 }
 
-int IsCharacterDevice(TFileHandle handle, bool* is_character_device) {
+TErrorCode IsCharacterDevice(TFileHandle handle, bool* is_character_device) {
   struct stat info {};
   if (fstat(handle, &info) != 0) return errno;
   *is_character_device = S_ISCHR(info.st_mode);
   return 0;
 }
 
-int WriteAll(TFileHandle handle, const char* data, std::size_t size) {
+TErrorCode WriteAll(TFileHandle handle, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = write(handle, data, size);
     if (written < 0) {
@@ -100,7 +121,7 @@ int WriteAll(TFileHandle handle, const char* data, std::size_t size) {
   return 0;
 }
 
-int CloseFile(TFileHandle handle) {
+TErrorCode CloseFile(TFileHandle handle) {
   // On Linux the descriptor is gone even when close reports EINTR, so that
   // is not a failure worth reporting.
   if (close(handle) != 0 && errno != EINTR) return errno;
@@ -116,9 +137,9 @@ std::string ModuleName(const char* argv0) {
   return slash == std::string::npos ? full : full.substr(slash + 1);
 }
 
-std::string ErrorText(int code) { return std::strerror(code); }
+std::string ErrorText(TErrorCode code) { return std::strerror(code); }
 
-EErrorMeaning ErrorMeaning(int code) {
+EErrorMeaning ErrorMeaning(TErrorCode code) {
   switch (code) {
     case ENOENT:
       return EErrorMeaning::FileNotFound;
@@ -135,11 +156,7 @@ EErrorMeaning ErrorMeaning(int code) {
   }
 }
 
-// The arguments come split, and text needs no conversion.
-bool RawCommandLine(std::string* /*line*/) { return false; }
-std::size_t NextCharacter(std::string_view text, std::size_t at) {
-  return at < text.size() ? at + 1 : text.size();
-}
+// Text needs no conversion.
 std::string ToConsoleText(const std::string& text) { return text; }
 
 }  // namespace ticketgen::platform

@@ -16,16 +16,24 @@ namespace {
 // The provider acquired by AcquireSystemRandom, until ReleaseSystemRandom.
 HCRYPTPROV provider = 0;
 
-}  // namespace
-
-bool AcquireSystemRandom() {
-  return CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT) !=
-         FALSE;
+// The code of the call that just failed; never 0, which would mean success.
+TErrorCode LastError() {
+  const DWORD code = GetLastError();
+  return static_cast<TErrorCode>(code != NO_ERROR ? code : ERROR_GEN_FAILURE);
 }
 
-bool GenerateSystemRandom(void* buffer, std::int32_t length) {
+TErrorCode AcquireSystemRandom() {
+  return CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT) !=
+                 FALSE
+             ? 0
+             : LastError();
+}
+
+TErrorCode GenerateSystemRandom(void* buffer, std::int32_t length) {
   // One request for the whole buffer.
-  return CryptGenRandom(provider, static_cast<DWORD>(length), static_cast<BYTE*>(buffer)) != FALSE;
+  return CryptGenRandom(provider, static_cast<DWORD>(length), static_cast<BYTE*>(buffer)) != FALSE
+             ? 0
+             : LastError();
 }
 
 void ReleaseSystemRandom() {
@@ -33,22 +41,16 @@ void ReleaseSystemRandom() {
   provider = 0;
 }
 
-bool PerformanceCounter(std::uint32_t* value) {
+TErrorCode PerformanceCounter(std::uint32_t* value) {
   LARGE_INTEGER counter{};
-  if (QueryPerformanceCounter(&counter) == FALSE) return false;
+  if (QueryPerformanceCounter(&counter) == FALSE) return LastError();
   *value = static_cast<std::uint32_t>(counter.QuadPart);
-  return true;
+  return 0;
 }
 
 std::uint32_t TickCount() { return GetTickCount(); }
 
-bool RawCommandLine(std::string* line) {
-  const char* const text = GetCommandLineA();
-  *line = text != nullptr ? text : "";
-  return true;
-}
-
-std::size_t NextCharacter(std::string_view text, std::size_t at) {
+std::size_t NextAnsiCharacter(std::string_view text, std::size_t at) {
   if (at >= text.size()) return text.size();
   // CharNextA needs a NUL-terminated string; a double-byte character needs
   // at most its two bytes.
@@ -57,49 +59,67 @@ std::size_t NextCharacter(std::string_view text, std::size_t at) {
   return std::min(at + (step > 0 ? step : 1), text.size());
 }
 
-bool PrepareStandardStreams() {
+}  // namespace
+
+const TRandomSource& SystemRandomSource() {
+  static constexpr TRandomSource kSource{AcquireSystemRandom, GenerateSystemRandom,
+                                         ReleaseSystemRandom, PerformanceCounter, TickCount};
+  return kSource;
+}
+
+std::optional<TCommandLineText> CommandLineText() {
+  // The command line as the system keeps it, in the ANSI code page.
+  const char* const text = GetCommandLineA();
+  return TCommandLineText{text != nullptr ? text : "", NextAnsiCharacter};
+}
+
+EStandardOutput SetUpStandardStreams() {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  return output != nullptr && output != INVALID_HANDLE_VALUE;
+  return output != nullptr && output != INVALID_HANDLE_VALUE ? EStandardOutput::Open
+                                                             : EStandardOutput::Closed;
 }
 
 TFileHandle StandardOutput() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 TFileHandle StandardError() { return GetStdHandle(STD_ERROR_HANDLE); }
 
-int CreateOutputFile(const std::string& name, TFileHandle* handle) {
+// Not needed here: the output file is created shared for reading only, so
+// a file that standard output holds open for writing cannot be created
+// again; the creation fails with a sharing violation instead.
+bool IsStandardOutput(const std::string& /*name*/) { return false; }
+
+TErrorCode CreateOutputFile(const std::string& name, TFileHandle* handle) {
   const HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  if (file == INVALID_HANDLE_VALUE) return LastError();
   *handle = file;
   return 0;
 }
 
-int IsCharacterDevice(TFileHandle handle, bool* is_character_device) {
+TErrorCode IsCharacterDevice(TFileHandle handle, bool* is_character_device) {
   SetLastError(NO_ERROR);
   const DWORD type = GetFileType(handle);
   if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) {
-    return static_cast<int>(GetLastError());
+    return LastError();
   }
   *is_character_device = type == FILE_TYPE_CHAR;
   return 0;
 }
 
-int WriteAll(TFileHandle handle, const char* data, std::size_t size) {
+TErrorCode WriteAll(TFileHandle handle, const char* data, std::size_t size) {
   while (size > 0) {
     DWORD written = 0;
     const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     if (WriteFile(handle, data, chunk, &written, nullptr) == FALSE) {
-      return static_cast<int>(GetLastError());
+      return LastError();
     }
-    if (written == 0) return static_cast<int>(ERROR_WRITE_FAULT);  // no progress
+    if (written == 0) return static_cast<TErrorCode>(ERROR_WRITE_FAULT);  // no progress
     data += written;
     size -= written;
   }
   return 0;
 }
 
-int CloseFile(TFileHandle handle) {
-  return CloseHandle(handle) != FALSE ? 0 : static_cast<int>(GetLastError());
-}
+TErrorCode CloseFile(TFileHandle handle) { return CloseHandle(handle) != FALSE ? 0 : LastError(); }
 
 std::string ModuleName(const char* argv0) {
   std::array<char, MAX_PATH + 1> path{};
@@ -110,7 +130,7 @@ std::string ModuleName(const char* argv0) {
   return separator == std::string::npos ? full : full.substr(separator + 1);
 }
 
-std::string ErrorText(int code) {
+std::string ErrorText(TErrorCode code) {
   std::array<char, 512> text{};
   const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                       nullptr, static_cast<DWORD>(code), 0, text.data(),
@@ -123,7 +143,7 @@ std::string ErrorText(int code) {
   return message.empty() ? "error " + std::to_string(code) : message;
 }
 
-EErrorMeaning ErrorMeaning(int code) {
+EErrorMeaning ErrorMeaning(TErrorCode code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
       return EErrorMeaning::FileNotFound;

@@ -1,0 +1,117 @@
+#include "driver/ticketgen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/arguments.h"
+#include "tests/generator_fixtures.h"
+#include "tests/recording_sink.h"
+
+namespace ticketgen {
+namespace {
+
+using testing::SeededWithByte;
+using testing::TRecordingSink;
+
+// The first M and L tickets after seeding from zero bytes.
+constexpr const char* kFourM = "235879\r\n730042\r\n289401\r\n529357\r\n";
+constexpr const char* kThreeL = "8066476\r\n10545616\r\n2183854\r\n";
+
+TEST(WriteTickets, LinesThenCounterPerTicket) {
+  TIsaacState state = SeededWithByte<0>();
+  TRecordingSink file_sink;
+  TRecordingSink counter_sink;
+  TOutputChannel file(file_sink, true);
+  TOutputChannel counter(counter_sink, true);
+  TCounterText counted;
+  EXPECT_FALSE(WriteTickets(state, kRangeM, 4, file, &counter, counted));
+  EXPECT_EQ(file_sink.writes,
+            (std::vector<std::string>{"235879\r\n", "730042\r\n", "289401\r\n", "529357\r\n"}));
+  EXPECT_EQ(counter_sink.writes, (std::vector<std::string>{"1\r", "2\r", "3\r", "4\r"}));
+}
+
+TEST(WriteTickets, CountsOnToTheLargestCount) {
+  TIsaacState state = SeededWithByte<0>();
+  TRecordingSink file_sink;
+  TRecordingSink counter_sink;
+  TOutputChannel file(file_sink, false);
+  TOutputChannel counter(counter_sink, false);
+  TCounterText counted(2147483644);
+  EXPECT_FALSE(WriteTickets(state, kRangeL, 3, file, &counter, counted));
+  file.Flush();
+  counter.Flush();
+  EXPECT_EQ(file_sink.All(), kThreeL);
+  EXPECT_EQ(counter_sink.All(), "2147483645\r2147483646\r2147483647\r");
+}
+
+TEST(WriteTickets, StopsAtTheFirstFailedCheck) {
+  struct Case {
+    bool file_fails;
+    ECheckSite site;
+  };
+  for (const Case& c : {Case{true, ECheckSite::FileWrite}, Case{false, ECheckSite::StdoutWrite}}) {
+    TIsaacState state = SeededWithByte<0>();
+    TRecordingSink file_sink;
+    TRecordingSink counter_sink;
+    (c.file_fails ? file_sink : counter_sink).fail_at = 1;
+    TOutputChannel file(file_sink, true);
+    TOutputChannel counter(counter_sink, true);
+    TCounterText counted;
+    const auto failure = WriteTickets(state, kRangeL, 10, file, &counter, counted);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->Site(), c.site);
+    EXPECT_EQ(failure->Status(), TIoStatus{ENOSPC});
+    EXPECT_TRUE(counter_sink.writes.empty());
+    EXPECT_EQ(file_sink.writes.size(), c.file_fails ? 0u : 1u);
+  }
+}
+
+// The end of a run: whichever output fails, and when, the file is closed
+// once, the lines drawn before the failure are in it, standard output's
+// pending text is written, and the first failure is the one reported.
+TEST(WriteRun, EveryOutputIsFinishedAndTheFirstFailureReported) {
+  struct Case {
+    const char* what;
+    std::size_t file_fail_at;
+    TIoStatus file_close;
+    std::size_t counter_fail_at;
+    std::optional<ECheckSite> site;
+    std::string file;
+    std::string counter;
+  };
+  const Case cases[] = {
+      {"a complete run", SIZE_MAX, {}, SIZE_MAX, std::nullopt, kFourM, "1\r2\r3\r4\r"},
+      {"the file's last block fails", 1, {}, SIZE_MAX, ECheckSite::FileClose, "", "1\r2\r3\r4\r"},
+      {"the close fails", SIZE_MAX, {EIO}, SIZE_MAX, ECheckSite::FileClose, kFourM, "1\r2\r3\r4\r"},
+      {"standard output's last block fails", SIZE_MAX, {}, 1, ECheckSite::StdoutWrite, kFourM, ""},
+      {"both fail: the file's first", 1, {}, 1, ECheckSite::FileClose, "", ""},
+  };
+  for (const Case& c : cases) {
+    TIsaacState state = SeededWithByte<0>();
+    TRecordingSink file_sink;
+    file_sink.fail_at = c.file_fail_at;
+    file_sink.close_status = c.file_close;
+    TRecordingSink counter_sink;
+    counter_sink.fail_at = c.counter_fail_at;
+    TOutputChannel file(file_sink, false);
+    TOutputChannel counter(counter_sink, false);
+    const auto failure = WriteRun(state, kRangeM, 4, file, &counter);
+    EXPECT_EQ(failure ? std::optional(failure->Site()) : std::nullopt, c.site) << c.what;
+    EXPECT_EQ(file_sink.All(), c.file) << c.what;
+    EXPECT_EQ(file_sink.closes, 1) << c.what;
+    EXPECT_EQ(counter_sink.All(), c.counter) << c.what;
+  }
+}
+
+TEST(WriteRun, WithoutACounterTheFileGetsTheTicketsOnly) {
+  TIsaacState state = SeededWithByte<0>();
+  TRecordingSink file_sink;
+  TOutputChannel file(file_sink, false);
+  EXPECT_FALSE(WriteRun(state, kRangeM, 4, file, nullptr));
+  EXPECT_EQ(file_sink.All(), kFourM);
+}
+
+}  // namespace
+}  // namespace ticketgen

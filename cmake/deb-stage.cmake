@@ -11,9 +11,10 @@ endif()
 
 # The changelog's latest entry names the packaged version.
 file(STRINGS ${_debian}/changelog _entry LIMIT_COUNT 1)
-if(NOT _entry MATCHES "^ticketgen \\(${CPACK_TICKETGEN_VERSION}\\) ")
-  message(FATAL_ERROR "packaging/debian/changelog does not start with version "
-    "${CPACK_TICKETGEN_VERSION}: ${_entry}")
+string(REGEX MATCH "^ticketgen \\(([^)]*)\\)" _entry "${_entry}")
+if(NOT CMAKE_MATCH_1 STREQUAL CPACK_TICKETGEN_VERSION)
+  message(FATAL_ERROR "The latest entry of packaging/debian/changelog is for "
+    "version '${CMAKE_MATCH_1}', the project is version ${CPACK_TICKETGEN_VERSION}")
 endif()
 
 function(run)

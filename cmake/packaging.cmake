@@ -6,10 +6,12 @@
 # cmake/deb-modes.cmake the archive members' modes; CPack itself sorts the
 # files and makes them owned by root.
 
+# Both defaults are placeholders (.invalid never resolves): set them to a
+# real name, address and page for a package that is handed out.
 set(TICKETGEN_MAINTAINER "ticketgen maintainers <maintainers@ticketgen.invalid>"
-  CACHE STRING "Maintainer named in the Debian package and its copyright file")
+  CACHE STRING "Debian package's Maintainer and copyright file's Upstream-Contact (a placeholder by default)")
 set(TICKETGEN_HOMEPAGE "https://ticketgen.invalid/"
-  CACHE STRING "Home page named in the Debian package and its copyright file")
+  CACHE STRING "Debian package's Homepage and copyright file's Source (a placeholder by default)")
 option(TICKETGEN_DEB_HARDENING
   "Compile and link with Debian's hardening flags (dpkg-buildflags, hardening=+all)" OFF)
 

@@ -1,5 +1,7 @@
 #include "driver/channel.h"
 
+#include <charconv>
+
 namespace ticketgen {
 
 void TOutputChannel::Emit(const char* data, std::size_t size) {
@@ -20,11 +22,10 @@ void TOutputChannel::Close() {
 }
 
 TCounterText::TCounterText(std::uint32_t start) {
-  if (start > 0) {
-    length_ = static_cast<std::size_t>(std::to_chars(text_.data(), text_.data() + 10, start).ptr -
-                                       text_.data());
-  }
-  text_[length_] = '\r';
+  char* end = text_.Bytes.data();
+  if (start > 0) end = std::to_chars(end, end + 10, start).ptr;
+  *end++ = '\r';
+  text_.Size = static_cast<std::size_t>(end - text_.Bytes.data());
 }
 
 }  // namespace ticketgen

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <array>
-#include <charconv>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +14,48 @@
 #include "driver/io_error.h"
 
 namespace ticketgen {
+
+// A text of at most 16 bytes in a fixed array, copied as a whole: one
+// 16-byte move, with no call and no loop that depends on its length.
+struct TShortText {
+  std::array<char, 16> Bytes{};
+  std::size_t Size = 0;
+
+  [[nodiscard]] std::string_view View() const { return {Bytes.data(), Size}; }
+};
+
+// `value`, below 10^8, in decimal followed by CR LF. Four two-digit pairs
+// from a table, then one fixed-size copy that leaves out the leading zeros:
+// no division loop and no branch on the number of digits.
+inline TShortText DecimalLine(std::uint32_t value) {
+  static constexpr auto kPairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+      pairs[2 * i] = static_cast<char>('0' + i / 10);
+      pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+  }();
+  static constexpr std::array<std::uint32_t, 9> kPowers{1,      10,      100,      1000,     10000,
+                                                        100000, 1000000, 10000000, 100000000};
+  // Eight digits with leading zeros, then CR LF, then room for the copy.
+  std::array<char, 8 + 2 + 16> padded{};
+  const std::uint32_t high = value / 10000;
+  const std::uint32_t low = value % 10000;
+  std::memcpy(&padded[0], &kPairs[2 * (high / 100)], 2);
+  std::memcpy(&padded[2], &kPairs[2 * (high % 100)], 2);
+  std::memcpy(&padded[4], &kPairs[2 * (low / 100)], 2);
+  std::memcpy(&padded[6], &kPairs[2 * (low % 100)], 2);
+  std::memcpy(&padded[8], "\r\n", 2);
+  // The number of digits: about log10 from the bit length (1233 / 4096 is
+  // just above log10(2)), one more where the value reaches the next power.
+  const auto estimate = static_cast<std::size_t>((std::bit_width(value) * 1233) >> 12);
+  const std::size_t digits = estimate + (value >= kPowers[estimate] ? 1 : 0);
+  TShortText line;
+  std::memcpy(line.Bytes.data(), &padded[8 - digits], line.Bytes.size());
+  line.Size = digits + 2;
+  return line;
+}
 
 // Where a channel's bytes go.
 class TWriteSink {
@@ -28,8 +70,8 @@ class TWriteSink {
 class TOutputChannel {
  public:
   static constexpr std::size_t kBufferSize = 128;
-  // The longest piece WriteLine and WriteShort add in one go.
-  static constexpr std::size_t kMaxPiece = 16;
+  // The most bytes WriteLine and WriteShort place in one go.
+  static constexpr std::size_t kMaxPiece = sizeof(TShortText::Bytes);
 
   // A channel whose `status` is a failure has failed from the start: it
   // writes nothing, and its first check reports that failure.
@@ -38,18 +80,17 @@ class TOutputChannel {
   TOutputChannel(const TOutputChannel&) = delete;
   TOutputChannel& operator=(const TOutputChannel&) = delete;
 
-  // `value` in decimal and CR LF, formatted in place in the buffer.
+  // `value` (below 10^8, as every ticket is) in decimal and CR LF, placed
+  // in the buffer with one fixed-size copy.
   void WriteLine(std::uint32_t value) {
-    char* const start = buffer_.data() + used_;
-    char* const end = std::to_chars(start, start + 10, value).ptr;
-    std::memcpy(end, "\r\n", 2);
-    Added(static_cast<std::size_t>(end + 2 - start));
+    const TShortText line = DecimalLine(value);
+    std::memcpy(buffer_.data() + used_, line.Bytes.data(), kMaxPiece);
+    Added(line.Size);
   }
 
-  // `text` of at most kMaxPiece bytes.
-  void WriteShort(std::string_view text) {
-    std::memcpy(buffer_.data() + used_, text.data(), text.size());
-    Added(text.size());
+  void WriteShort(const TShortText& text) {
+    std::memcpy(buffer_.data() + used_, text.Bytes.data(), kMaxPiece);
+    Added(text.Size);
   }
 
   // Passes any buffered bytes to the sink.
@@ -93,24 +134,23 @@ class TCounterText {
   explicit TCounterText(std::uint32_t start = 0);
 
   void Increment() {
-    std::size_t at = length_;
-    while (at > 0 && text_[at - 1] == '9') text_[--at] = '0';
+    auto& digits = text_.Bytes;
+    std::size_t at = text_.Size - 1;  // past the last digit, on the CR
+    while (at > 0 && digits[at - 1] == '9') digits[--at] = '0';
     if (at > 0) {
-      ++text_[at - 1];
+      ++digits[at - 1];
       return;
     }
     // All nines, or nothing yet: one digit more, a 1 in front.
-    std::memmove(text_.data() + 1, text_.data(), length_);
-    text_[0] = '1';
-    ++length_;
-    text_[length_] = '\r';
+    std::memmove(digits.data() + 1, digits.data(), text_.Size);
+    digits[0] = '1';
+    ++text_.Size;
   }
 
-  [[nodiscard]] std::string_view Text() const { return {text_.data(), length_ + 1}; }
+  [[nodiscard]] const TShortText& Text() const { return text_; }
 
  private:
-  std::array<char, 12> text_{};  // up to 10 digits, then CR
-  std::size_t length_ = 0;       // digits in use
+  TShortText text_;  // up to 10 digits, then CR
 };
 
 }  // namespace ticketgen

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -12,10 +14,17 @@ namespace {
 
 using testing::TRecordingSink;
 
+TShortText Short(std::string_view text) {
+  TShortText short_text;
+  text.copy(short_text.Bytes.data(), short_text.Bytes.size());
+  short_text.Size = text.size();
+  return short_text;
+}
+
 // Writes `bytes` in pieces of `piece` bytes.
 void WriteInPieces(TOutputChannel& channel, const std::string& bytes, std::size_t piece) {
   for (std::size_t at = 0; at < bytes.size(); at += piece) {
-    channel.WriteShort(std::string_view(bytes).substr(at, piece));
+    channel.WriteShort(Short(std::string_view(bytes).substr(at, piece)));
   }
 }
 
@@ -48,25 +57,25 @@ TEST(TOutputChannel, BufferedWritesGoOutIn128ByteBlocks) {
 TEST(TOutputChannel, ImmediateChannelWritesEachPieceAtOnce) {
   TRecordingSink sink;
   TOutputChannel channel(sink, true);
-  channel.WriteShort("1\r");
+  channel.WriteShort(Short("1\r"));
   channel.WriteLine(13983816);
-  channel.WriteShort("2147483647\r");
+  channel.WriteShort(Short("2147483647\r"));
   EXPECT_EQ(sink.writes, (std::vector<std::string>{"1\r", "13983816\r\n", "2147483647\r"}));
   channel.Flush();
   EXPECT_EQ(sink.writes.size(), 3u);
 }
 
 TEST(TOutputChannel, LinesAcrossTheBufferEnd) {
-  // Every alignment of a 12-byte line against the 128-byte boundary.
-  for (std::size_t prefix = 110; prefix < 128; ++prefix) {
+  // Every alignment of the longest pieces against the 128-byte boundary.
+  for (std::size_t prefix = 104; prefix < 128; ++prefix) {
     TRecordingSink sink;
     TOutputChannel channel(sink, false);
     WriteInPieces(channel, std::string(prefix, '.'), 16);
-    channel.WriteLine(2147483647u);
-    channel.WriteLine(4294967295u);
-    channel.WriteShort("7\r");
+    channel.WriteLine(13983816);
+    channel.WriteShort(Short("2147483647\r"));
+    channel.WriteLine(7);
     channel.Flush();
-    EXPECT_EQ(sink.All(), std::string(prefix, '.') + "2147483647\r\n4294967295\r\n7\r");
+    EXPECT_EQ(sink.All(), std::string(prefix, '.') + "13983816\r\n2147483647\r7\r\n");
     EXPECT_EQ(sink.writes.front().size(), 128u);
   }
 }
@@ -98,10 +107,26 @@ TEST(TOutputChannel, CloseWritesTheRestThenReportsTheCloseFailure) {
 TEST(TOutputChannel, AChannelThatStartsFailedWritesNothing) {
   TRecordingSink sink;
   TOutputChannel channel(sink, true, kStdoutNotOpen);
-  channel.WriteShort("1\r");
+  channel.WriteShort(Short("1\r"));
   channel.Flush();
   EXPECT_TRUE(sink.writes.empty());
   EXPECT_EQ(channel.Status(), kStdoutNotOpen);
+}
+
+// Every digit count, both sides of each power of ten, and a sweep through
+// the whole ticket range, against the standard library's formatting.
+TEST(DecimalLine, MatchesToChars) {
+  std::vector<std::uint32_t> values{13983816, 850668, 16777215, 99999999};
+  for (std::uint32_t power = 1; power <= 10000000; power *= 10) {
+    values.insert(values.end(), {power - 1, power, power + 1, 2 * power - 1});
+  }
+  for (std::uint32_t value = 1; value < (1u << 24); value += 997) values.push_back(value);
+  for (const std::uint32_t value : values) {
+    if (value == 0) continue;
+    std::array<char, 10> expected{};
+    const auto end = std::to_chars(expected.data(), expected.data() + 8, value).ptr;
+    EXPECT_EQ(DecimalLine(value).View(), std::string(expected.data(), end) + "\r\n");
+  }
 }
 
 TEST(TCounterText, CountsUpInPlace) {
@@ -118,7 +143,7 @@ TEST(TCounterText, CountsUpInPlace) {
     TCounterText counter(c.start);
     for (const std::string& expected : c.next) {
       counter.Increment();
-      EXPECT_EQ(counter.Text(), expected) << "counting on from " << c.start;
+      EXPECT_EQ(counter.Text().View(), expected) << "counting on from " << c.start;
     }
   }
 }

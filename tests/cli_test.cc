@@ -57,6 +57,8 @@ struct TRunOptions {
   // always a pipe).
   std::optional<rlim_t> file_size_limit = std::nullopt;
   mode_t umask = 022;
+  // Standard error closed instead of a pipe.
+  bool stderr_closed = false;
 };
 
 struct TRun {
@@ -112,8 +114,10 @@ void Drain(int out_fd, int err_fd, std::string* out, std::string* err) {
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ticketgen-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    // In TMPDIR when it is set, so that a run can keep its files apart.
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "ticketgen-cli-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
     dir_ = pattern;
   }
   void TearDown() override {
@@ -144,7 +148,11 @@ class CliTest : public ::testing::Test {
 
     const pid_t pid = fork();
     if (pid == 0) {
-      dup2(err_pipe[1], 2);
+      if (options.stderr_closed) {
+        close(2);
+      } else {
+        dup2(err_pipe[1], 2);
+      }
       switch (options.out) {
         case EStdout::File:
           dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
@@ -210,6 +218,16 @@ TEST_F(CliTest, WritesTicketsAndTheCounter) {
     EXPECT_EQ(TicketLines(ReadFile(Path("t.txt")), c.range).size(),
               static_cast<std::size_t>(c.tickets));
   }
+}
+
+// An existing file is replaced, not overwritten in place: nothing of a
+// longer earlier content is left after the new tickets.
+TEST_F(CliTest, ReplacesAnExistingLongerFile) {
+  const std::string file = Path("t.txt");
+  WriteFile(file, std::string(10000, '7') + "\r\n");
+  const TRun run = Run({"L", "3", file});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(TicketLines(ReadFile(file), 13983816).size(), 3u);
 }
 
 TEST_F(CliTest, EmptyArgumentsAreDropped) {
@@ -339,74 +357,54 @@ TEST_F(CliTest, FatalReports) {
     std::string count;
     std::string file;
     TRunOptions options;
-    std::string report;
+    std::string site;        // the check that met the failure
+    std::string error;       // its message; no report at all when empty
     std::size_t lines_kept;  // in the test's own file
     std::string out;         // standard output, where it can be read
   };
   const std::string file = Path("t.txt");
-  const std::string at1 = "Exception EInOutError in module ticketgen at 00000001.\r\n";
-  const std::string at2 = "Exception EInOutError in module ticketgen at 00000002.\r\n";
-  const std::string at3 = "Exception EInOutError in module ticketgen at 00000003.\r\n";
+  // clang-format off
   const Case cases[] = {
-      {"output file on /dev/full", "1000", "/dev/full", {}, at1 + "I/O error 28.\r\n\r\n", 0, ""},
+      {"output file on /dev/full", "1000", "/dev/full", {},
+       "00000001", "I/O error 28", 0, ""},
       // A character device gets each line at once, so even the first line's
       // write fails, not the close.
-      {"output file on /dev/full, fewer lines than a block",
-       "3",
-       "/dev/full",
-       {},
-       at1 + "I/O error 28.\r\n\r\n",
-       0,
-       ""},
+      {"output file on /dev/full, fewer lines than a block", "3", "/dev/full", {},
+       "00000001", "I/O error 28", 0, ""},
       // The file's only block is written just before it is closed; the
       // counter, already drawn, still reaches standard output.
-      {"output file meeting the file-size limit at close",
-       "3",
-       file,
+      {"output file meeting the file-size limit at close", "3", file,
        {.out = EStdout::Pipe, .file_size_limit = 0},
-       at2 + "I/O error 27.\r\n\r\n",
-       0,
-       Counter(1, 3)},
-      {"standard output on /dev/full",
-       "1000",
-       file,
-       {.out = EStdout::DevFull},
-       at3 + "I/O error 28.\r\n\r\n",
-       1,
-       ""},
-      {"standard output closed",
-       "1000",
-       file,
-       {.out = EStdout::Closed},
-       at3 + "I/O error 105.\r\n\r\n",
-       1,
-       ""},
-      {"standard output a pipe without reader",
-       "1000",
-       file,
-       {.out = EStdout::PipeWithoutReader},
-       at3 + "I/O error 32.\r\n\r\n",
-       // The counter's first 128-byte block "1\r2\r...": 9 one-digit values
-       // take 18 bytes, 36 two-digit ones 108, and the block fills inside "46\r".
-       46,
-       ""},
+       "00000002", "I/O error 27", 0, Counter(1, 3)},
+      {"standard output on /dev/full", "1000", file, {.out = EStdout::DevFull},
+       "00000003", "I/O error 28", 1, ""},
+      {"standard output closed", "1000", file, {.out = EStdout::Closed},
+       "00000003", "I/O error 105", 1, ""},
+      // The counter's first 128-byte block "1\r2\r...": 9 one-digit values
+      // take 18 bytes, 36 two-digit ones 108, and the block fills inside "46\r".
+      {"standard output a pipe without reader", "1000", file, {.out = EStdout::PipeWithoutReader},
+       "00000003", "I/O error 32", 46, ""},
       // The counter's only block is written at the final flush, after the
       // file is complete and closed.
-      {"standard output a pipe without reader at the final flush",
-       "3",
-       file,
+      {"standard output a pipe without reader at the final flush", "3", file,
        {.out = EStdout::PipeWithoutReader},
-       at3 + "I/O error 32.\r\n\r\n",
-       3,
-       ""},
+       "00000003", "I/O error 32", 3, ""},
+      // With standard error closed as well the report is lost, but it must
+      // not land in the output file, which would otherwise take descriptor 2.
+      {"standard output a pipe without reader, standard error closed", "3", file,
+       {.out = EStdout::PipeWithoutReader, .stderr_closed = true},
+       "00000003", "", 3, ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(file);
     const TRun run = Run({"L", c.count, c.file}, c.options);
     ASSERT_NE(run.status, 124) << "cannot set the file-size limit";
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, c.report);
+    const std::string report =
+        "Exception EInOutError in module ticketgen at " + c.site + ".\r\n" + c.error + ".\r\n\r\n";
+    EXPECT_EQ(run.err, c.error.empty() ? "" : report);
     if (c.file == file) {
       // Every ticket drawn before the failure is kept, each line whole.
       EXPECT_EQ(TicketLines(ReadFile(file), 13983816).size(), c.lines_kept);

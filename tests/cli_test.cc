@@ -23,10 +23,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -45,10 +47,19 @@ enum class EStdout {
   PipeWithoutReader,  // every write fails with EPIPE
 };
 
+// A system call made to fail on descriptors 3 and up, so on the output file
+// but never on the standard streams, as a failing disk or network file
+// system would make it fail.
+struct TFileFault {
+  long syscall;  // SYS_write or SYS_close
+  int error;     // the errno it fails with; 0 makes it return 0 (no progress)
+};
+
 struct TRunOptions {
   EStdout out = EStdout::File;
   // Makes getrandom fail, as a sandbox without it would.
   bool deny_getrandom = false;
+  std::optional<TFileFault> file_fault = std::nullopt;
   // Runs as user nobody, since root may write anywhere.
   bool as_nobody = false;
   // RLIMIT_FSIZE for the tool, with SIGXFSZ ignored so that a write past it
@@ -57,7 +68,8 @@ struct TRunOptions {
   // always a pipe).
   std::optional<rlim_t> file_size_limit = std::nullopt;
   mode_t umask = 022;
-  // Standard error closed instead of a pipe.
+  // Standard input and error closed instead of inherited and a pipe.
+  bool stdin_closed = false;
   bool stderr_closed = false;
 };
 
@@ -71,6 +83,15 @@ void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 
+// Installs a seccomp filter in the child, or ends it with status 125.
+void InstallFilter(std::span<sock_filter> filter) {
+  sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+    _exit(125);
+  }
+}
+
 // Makes getrandom fail with ENOSYS, as a sandbox without it would.
 void DenyGetrandom() {
   sock_filter filter[] = {
@@ -79,11 +100,21 @@ void DenyGetrandom() {
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };
-  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-    _exit(125);
-  }
+  InstallFilter(filter);
+}
+
+void FailOnFiles(const TFileFault& fault) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(fault.syscall), 0, 3),
+      // The descriptor's low 32 bits (x86-64 is little-endian).
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 3, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K,
+               SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(fault.error) & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  InstallFilter(filter);
 }
 
 // Reads both pipes to their end, appending to `out` and `err`; a descriptor
@@ -148,6 +179,7 @@ class CliTest : public ::testing::Test {
 
     const pid_t pid = fork();
     if (pid == 0) {
+      // Opened close-on-exec, so that only the copies made by dup2 remain.
       if (options.stderr_closed) {
         close(2);
       } else {
@@ -155,7 +187,7 @@ class CliTest : public ::testing::Test {
       }
       switch (options.out) {
         case EStdout::File:
-          dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+          dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600), 1);
           break;
         case EStdout::Pipe:
         case EStdout::PipeWithoutReader:
@@ -165,12 +197,13 @@ class CliTest : public ::testing::Test {
           close(1);
           break;
         case EStdout::DevFull:
-          dup2(open("/dev/full", O_WRONLY), 1);
+          dup2(open("/dev/full", O_WRONLY | O_CLOEXEC), 1);
           break;
         case EStdout::DevNull:
-          dup2(open("/dev/null", O_WRONLY), 1);
+          dup2(open("/dev/null", O_WRONLY | O_CLOEXEC), 1);
           break;
       }
+      if (options.stdin_closed) close(0);
       umask(options.umask);
       if (options.file_size_limit) {
         const rlimit limit{*options.file_size_limit, *options.file_size_limit};
@@ -179,6 +212,7 @@ class CliTest : public ::testing::Test {
         }
       }
       if (options.deny_getrandom) DenyGetrandom();
+      if (options.file_fault) FailOnFiles(*options.file_fault);
       if (options.as_nobody && geteuid() == 0 &&
           (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
         _exit(126);
@@ -376,6 +410,18 @@ TEST_F(CliTest, FatalReports) {
       {"output file meeting the file-size limit at close", "3", file,
        {.out = EStdout::Pipe, .file_size_limit = 0},
        "00000002", "I/O error 27", 0, Counter(1, 3)},
+      // Failures that only network and failing file systems produce: the
+      // tickets are all in the file, but the system says closing it failed;
+      // or writes make no progress, which is an I/O error too.
+      // The dynamic loader closes each library it opens and gives up when
+      // that fails; with standard input closed it uses descriptor 0 for them,
+      // so only the output file's close meets the fault.
+      {"closing the output file fails", "3", file,
+       {.file_fault = TFileFault{SYS_close, EIO}, .stdin_closed = true},
+       "00000002", "I/O error 5", 3, Counter(1, 3)},
+      {"writes to the output file make no progress", "3", file,
+       {.file_fault = TFileFault{SYS_write, 0}},
+       "00000002", "I/O error 5", 0, Counter(1, 3)},
       {"standard output on /dev/full", "1000", file, {.out = EStdout::DevFull},
        "00000003", "I/O error 28", 1, ""},
       {"standard output closed", "1000", file, {.out = EStdout::Closed},
@@ -401,6 +447,7 @@ TEST_F(CliTest, FatalReports) {
     std::filesystem::remove(file);
     const TRun run = Run({"L", c.count, c.file}, c.options);
     ASSERT_NE(run.status, 124) << "cannot set the file-size limit";
+    ASSERT_NE(run.status, 125) << "seccomp is not available here";
     EXPECT_EQ(run.status, 1);
     const std::string report =
         "Exception EInOutError in module ticketgen at " + c.site + ".\r\n" + c.error + ".\r\n\r\n";

@@ -19,12 +19,14 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 #include <vector>
 
 namespace {
 
 // Faults for the next getrandom calls, set by a test; none by default.
+std::atomic<int> g_next_call_error{0};              // the next call fails with this errno
 std::atomic<int> g_interrupts_to_inject{0};         // calls that fail with EINTR first
 std::atomic<std::size_t> g_most_bytes_per_call{0};  // 0: only the kernel's own limit
 
@@ -34,6 +36,10 @@ std::atomic<std::size_t> g_most_bytes_per_call{0};  // 0: only the kernel's own 
 // platform code linked into it, so that a test can make calls fail with EINTR
 // or come back short. Without faults it is the plain system call.
 extern "C" ssize_t getrandom(void* buffer, std::size_t length, unsigned int flags) {
+  if (const int error = g_next_call_error.exchange(0)) {
+    errno = error;
+    return -1;
+  }
   if (length > 0 && g_interrupts_to_inject > 0) {
     --g_interrupts_to_inject;
     errno = EINTR;
@@ -88,23 +94,40 @@ class TIntervalTimer {
                                        << (run - buffer.begin()) << " of " << buffer.size();
 }
 
-class GenerateSystemRandomTest : public ::testing::Test {
+class SystemRandomTest : public ::testing::Test {
  protected:
   void TearDown() override {
+    g_next_call_error = 0;
     g_interrupts_to_inject = 0;
     g_most_bytes_per_call = 0;
   }
 };
 
+// The source is there unless the system refuses the call itself. Before the
+// kernel's pool is initialised (early in boot) the probe answers EAGAIN; the
+// fill then waits for the pool, so the source counts as there.
+TEST_F(SystemRandomTest, AcquireRefusesOnlyAMissingOrForbiddenCall) {
+  EXPECT_TRUE(AcquireSystemRandom());
+  struct Case {
+    int error;
+    bool acquired;
+  };
+  for (const Case c :
+       {Case{EAGAIN, true}, Case{EINTR, true}, Case{ENOSYS, false}, Case{EPERM, false}}) {
+    g_next_call_error = c.error;
+    EXPECT_EQ(AcquireSystemRandom(), c.acquired) << std::strerror(c.error);
+  }
+}
+
 // One getrandom call returns at most 33,554,431 bytes (Linux caps it), so a
 // larger request takes several calls, each continuing where the last ended.
-TEST_F(GenerateSystemRandomTest, FillsARequestLargerThanOneCallReturns) {
+TEST_F(SystemRandomTest, FillsARequestLargerThanOneCallReturns) {
   std::vector<unsigned char> buffer(48u << 20, 0);
   ASSERT_TRUE(GenerateSystemRandom(buffer.data(), static_cast<std::int32_t>(buffer.size())));
   EXPECT_TRUE(FullyOverwritten(buffer));
 }
 
-TEST_F(GenerateSystemRandomTest, ContinuesAfterInterruptsAndShortCounts) {
+TEST_F(SystemRandomTest, ContinuesAfterInterruptsAndShortCounts) {
   g_interrupts_to_inject = 3;
   g_most_bytes_per_call = 1000;
   std::vector<unsigned char> buffer(10000, 0);
@@ -115,7 +138,7 @@ TEST_F(GenerateSystemRandomTest, ContinuesAfterInterruptsAndShortCounts) {
 
 // Real signals: the kernel ends a long getrandom early when a signal arrives
 // and returns the bytes copied so far.
-TEST_F(GenerateSystemRandomTest, SignalsArrivingDuringLargeFills) {
+TEST_F(SystemRandomTest, SignalsArrivingDuringLargeFills) {
   g_signals = 0;
   const TIntervalTimer timer(200);
   for (int fill = 0; fill < 4; ++fill) {

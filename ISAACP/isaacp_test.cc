@@ -72,6 +72,11 @@ TEST(IsaacAdvance, RefillsOnlyWhenTheBlockIsUsedUp) {
   EXPECT_EQ(IsaacNextValue(state), 0x8DC6C993u);
   EXPECT_EQ(state.Index, 6);
   EXPECT_EQ(state.Counter, 1u);
+  // The block's last word is handed out before the refill.
+  state.Index = 255;
+  EXPECT_EQ(IsaacNextValue(state), 0x92C87317u);
+  EXPECT_EQ(state.Index, 256);
+  EXPECT_EQ(state.Counter, 1u);
 }
 
 TEST(IsaacDiscard, CrossesABlockLikeSingleAdvances) {
@@ -84,6 +89,21 @@ TEST(IsaacDiscard, CrossesABlockLikeSingleAdvances) {
   TIsaacState single = AfterOneRefill();
   for (int i = 0; i < 300; ++i) IsaacAdvance(single);
   EXPECT_TRUE(bulk == single);
+}
+
+// From any position in a block, including its last word and its end,
+// IsaacDiscard(n) leaves the state exactly as n calls of IsaacAdvance do.
+TEST(IsaacDiscard, FromEveryKindOfPositionLikeSingleAdvances) {
+  for (const int start : {0, 1, 128, 254, 255, 256}) {
+    for (const std::int32_t count : {1, 2, 255, 256, 257, 600}) {
+      TIsaacState bulk = AfterOneRefill();
+      bulk.Index = static_cast<std::uint16_t>(start);
+      TIsaacState single = bulk;
+      IsaacDiscard(bulk, count);
+      for (std::int32_t i = 0; i < count; ++i) IsaacAdvance(single);
+      EXPECT_TRUE(bulk == single) << "from " << start << ", " << count << " words";
+    }
+  }
 }
 
 TEST(IsaacDiscard, ZeroOrNegativeCountChangesNothing) {

@@ -21,6 +21,19 @@ TEST(ParseCount, AcceptedAndRefusedText) {
       {"X10", 16},
       {"0x10", 16},
       {"0X10", 16},
+      // Every hexadecimal digit, in both cases, and the characters just
+      // outside each digit range.
+      {"$9", 9},
+      {"$12345678", 0x12345678},
+      {"x9ABCDEF", 0x9ABCDEF},
+      {"0x9abcdef", 0x9ABCDEF},
+      {"$0F0e0D0c", 0x0F0E0D0C},
+      {"$/", std::nullopt},
+      {"$:", std::nullopt},
+      {"$@", std::nullopt},
+      {"$`", std::nullopt},
+      {"$g", std::nullopt},
+      {"1999", 1999},  // the decimal digit 9
       {"-$FFFFFFFF", 1},
       {"2147483647", 2147483647},
       {"$7FFFFFFF", 2147483647},
@@ -49,6 +62,8 @@ TEST(ParseCount, AcceptedAndRefusedText) {
       {"$0x10", std::nullopt},
       {"00x10", std::nullopt},
       {"1e3", std::nullopt},
+      {"/5", std::nullopt},
+      {"5:", std::nullopt},
       {"\t5", std::nullopt},  // only 0x20 is a leading blank
       {"   ", std::nullopt},
       {"", std::nullopt},

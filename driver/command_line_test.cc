@@ -41,6 +41,9 @@ TEST(SplitCommandLine, Rules) {
       {"prog \x7F\xE4\xFF x", {"\x7F\xE4\xFF", "x"}},
       // The program's name is not an argument, quoted or not.
       {"\"C:\\Program Files\\ticketgen.exe\" L 3 f", {"L", "3", "f"}},
+      // Empty quotes where the program's name would start are no argument
+      // either, so the next word becomes the program's name.
+      {"\"\" L 3 f", {"3", "f"}},
       {"prog", {}},
       {"", {}},
       {"   ", {}},

@@ -1,13 +1,16 @@
 // Process-level tests: the built tool run as a user would run it, with its
-// standard output on a file, a closed descriptor, /dev/full or a pipe.
+// standard output on a file, a pipe, a closed descriptor or a device, and
+// with limits a user's shell could set.
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -16,38 +19,77 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <optional>
+#include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "tests/cli_helpers.h"
+
+namespace ticketgen::cli_test {
 namespace {
 
-enum class EStdout { File, Closed, DevFull, DevNull, PipeWithoutReader };
+enum class EStdout {
+  File,               // a regular file, read after the run
+  Pipe,               // a pipe the test reads to its end
+  Closed,             // no descriptor 1 at all
+  DevFull,            // every write fails with ENOSPC
+  DevNull,            // a character device that takes everything
+  PipeWithoutReader,  // every write fails with EPIPE
+};
+
+// A system call made to fail on descriptors 3 and up, so on the output file
+// but never on the standard streams, as a failing disk or network file
+// system would make it fail.
+struct TFileFault {
+  long syscall;  // SYS_write or SYS_close
+  int error;     // the errno it fails with; 0 makes it return 0 (no progress)
+};
+
+struct TRunOptions {
+  EStdout out = EStdout::File;
+  // Makes getrandom fail, as a sandbox without it would.
+  bool deny_getrandom = false;
+  std::optional<TFileFault> file_fault = std::nullopt;
+  // Runs as user nobody, since root may write anywhere.
+  bool as_nobody = false;
+  // RLIMIT_FSIZE for the tool, with SIGXFSZ ignored so that a write past it
+  // fails with EFBIG instead of ending the process. Standard output must not
+  // be a regular file then, or it would meet the limit too (standard error is
+  // always a pipe).
+  std::optional<rlim_t> file_size_limit = std::nullopt;
+  mode_t umask = 022;
+  // Standard input and error closed instead of inherited and a pipe.
+  bool stdin_closed = false;
+  bool stderr_closed = false;
+};
 
 struct TRun {
   int status = -1;
-  std::string out;  // standard output, when it went to a file
+  std::string out;  // standard output, when it went to a file or EStdout::Pipe
   std::string err;
 };
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 
-bool Exists(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0;
+// Installs a seccomp filter in the child, or ends it with status 125.
+void InstallFilter(std::span<sock_filter> filter) {
+  sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+    _exit(125);
+  }
 }
 
 // Makes getrandom fail with ENOSYS, as a sandbox without it would.
@@ -58,35 +100,77 @@ void DenyGetrandom() {
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };
-  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-    _exit(125);
+  InstallFilter(filter);
+}
+
+void FailOnFiles(const TFileFault& fault) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(fault.syscall), 0, 3),
+      // The descriptor's low 32 bits (x86-64 is little-endian).
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 3, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K,
+               SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(fault.error) & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  InstallFilter(filter);
+}
+
+// Reads both pipes to their end, appending to `out` and `err`; a descriptor
+// of -1 is left out. Closes the descriptors.
+void Drain(int out_fd, int err_fd, std::string* out, std::string* err) {
+  std::array<pollfd, 2> fds{{{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}}};
+  const std::array<std::string*, 2> texts{out, err};
+  std::array<char, 4096> chunk{};
+  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+    if (poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      ADD_FAILURE() << "poll: " << std::strerror(errno);
+      return;
+    }
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t got = read(fds[i].fd, chunk.data(), chunk.size());
+      if (got > 0) {
+        texts[i]->append(chunk.data(), static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+      }
+    }
   }
 }
 
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ticketgen-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    // In TMPDIR when it is set, so that a run can keep its files apart.
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "ticketgen-cli-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
     dir_ = pattern;
   }
   void TearDown() override {
-    const std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::error_code error;
+    std::filesystem::remove_all(dir_, error);
+    EXPECT_FALSE(error) << error.message();
   }
 
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
-  TRun Run(const std::vector<std::string>& arguments, EStdout out = EStdout::File,
-           bool deny_getrandom = false, bool as_nobody = false) {
+  // Runs the tool with `arguments`; standard error always goes to a pipe.
+  TRun Run(const std::vector<std::string>& arguments, const TRunOptions& options = {}) {
     const std::string out_path = Path("stdout");
-    const std::string err_path = Path("stderr");
-    int pipe_fds[2] = {-1, -1};
-    if (out == EStdout::PipeWithoutReader) {
-      EXPECT_EQ(pipe(pipe_fds), 0);
-      close(pipe_fds[0]);  // the reader is gone before the tool starts
+    std::array<int, 2> out_pipe{-1, -1};
+    std::array<int, 2> err_pipe{-1, -1};
+    EXPECT_EQ(pipe2(err_pipe.data(), O_CLOEXEC), 0);
+    if (options.out == EStdout::Pipe || options.out == EStdout::PipeWithoutReader) {
+      EXPECT_EQ(pipe2(out_pipe.data(), O_CLOEXEC), 0);
+    }
+    if (options.out == EStdout::PipeWithoutReader) {
+      close(out_pipe[0]);  // the reader is gone before the tool starts
+      out_pipe[0] = -1;
     }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(TICKETGEN_BINARY));
@@ -95,75 +179,61 @@ class CliTest : public ::testing::Test {
 
     const pid_t pid = fork();
     if (pid == 0) {
-      const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(err_fd, 2);
-      switch (out) {
+      // Opened close-on-exec, so that only the copies made by dup2 remain.
+      if (options.stderr_closed) {
+        close(2);
+      } else {
+        dup2(err_pipe[1], 2);
+      }
+      switch (options.out) {
         case EStdout::File:
-          dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+          dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600), 1);
+          break;
+        case EStdout::Pipe:
+        case EStdout::PipeWithoutReader:
+          dup2(out_pipe[1], 1);
           break;
         case EStdout::Closed:
           close(1);
           break;
         case EStdout::DevFull:
-          dup2(open("/dev/full", O_WRONLY), 1);
+          dup2(open("/dev/full", O_WRONLY | O_CLOEXEC), 1);
           break;
         case EStdout::DevNull:
-          dup2(open("/dev/null", O_WRONLY), 1);
-          break;
-        case EStdout::PipeWithoutReader:
-          dup2(pipe_fds[1], 1);
+          dup2(open("/dev/null", O_WRONLY | O_CLOEXEC), 1);
           break;
       }
-      if (deny_getrandom) DenyGetrandom();
-      // Root may write anywhere, so permission tests drop to nobody.
-      if (as_nobody && geteuid() == 0 &&
+      if (options.stdin_closed) close(0);
+      umask(options.umask);
+      if (options.file_size_limit) {
+        const rlimit limit{*options.file_size_limit, *options.file_size_limit};
+        if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+          _exit(124);
+        }
+      }
+      if (options.deny_getrandom) DenyGetrandom();
+      if (options.file_fault) FailOnFiles(*options.file_fault);
+      if (options.as_nobody && geteuid() == 0 &&
           (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
         _exit(126);
       }
       execv(argv[0], argv.data());
       _exit(127);
     }
-    if (pipe_fds[1] >= 0) close(pipe_fds[1]);
+    close(err_pipe[1]);
+    if (out_pipe[1] >= 0) close(out_pipe[1]);
+    TRun run;
+    Drain(out_pipe[0], err_pipe[0], &run.out, &run.err);
     int wait_status = 0;
     EXPECT_EQ(waitpid(pid, &wait_status, 0), pid);
-    TRun run;
     EXPECT_TRUE(WIFEXITED(wait_status)) << "killed by signal " << WTERMSIG(wait_status);
     run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    run.out = out == EStdout::File ? ReadFile(out_path) : "";
-    run.err = ReadFile(err_path);
+    if (options.out == EStdout::File) run.out = ReadFile(out_path);
     return run;
   }
 
   std::string dir_;
 };
-
-// The file's lines, each checked to be a ticket number of 1..range ended by CR LF.
-std::vector<long> TicketLines(const std::string& content, long range) {
-  std::vector<long> tickets;
-  std::size_t at = 0;
-  while (at < content.size()) {
-    const std::size_t end = content.find("\r\n", at);
-    EXPECT_NE(end, std::string::npos) << "unterminated last line";
-    if (end == std::string::npos) break;
-    const std::string digits = content.substr(at, end - at);
-    EXPECT_FALSE(digits.empty() || digits[0] == '0' ||
-                 digits.find_first_not_of("0123456789") != std::string::npos)
-        << "bad line '" << digits << "'";
-    const long value = std::stol(digits);
-    EXPECT_TRUE(value >= 1 && value <= range) << value;
-    tickets.push_back(value);
-    at = end + 2;
-  }
-  return tickets;
-}
-
-std::string Counter(long from, long to) {
-  std::string text;
-  for (long i = from; i <= to; ++i) text += std::to_string(i) + "\r";
-  return text;
-}
-
-const std::string kUsage = "usage: ticketgen L|M COUNT FILE\n";
 
 TEST_F(CliTest, WritesTicketsAndTheCounter) {
   struct Case {
@@ -182,6 +252,16 @@ TEST_F(CliTest, WritesTicketsAndTheCounter) {
     EXPECT_EQ(TicketLines(ReadFile(Path("t.txt")), c.range).size(),
               static_cast<std::size_t>(c.tickets));
   }
+}
+
+// An existing file is replaced, not overwritten in place: nothing of a
+// longer earlier content is left after the new tickets.
+TEST_F(CliTest, ReplacesAnExistingLongerFile) {
+  const std::string file = Path("t.txt");
+  WriteFile(file, std::string(10000, '7') + "\r\n");
+  const TRun run = Run({"L", "3", file});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(TicketLines(ReadFile(file), 13983816).size(), 3u);
 }
 
 TEST_F(CliTest, EmptyArgumentsAreDropped) {
@@ -221,7 +301,7 @@ TEST_F(CliTest, FailingRandomSourceTouchesNothing) {
   const std::string existing = Path("keep.txt");
   WriteFile(existing, "precious\r\n");
   for (const std::string& file : {existing, Path("new.txt")}) {
-    const TRun run = Run({"L", "3", file}, EStdout::File, /*deny_getrandom=*/true);
+    const TRun run = Run({"L", "3", file}, {.deny_getrandom = true});
     ASSERT_NE(run.status, 125) << "seccomp is not available here";
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
@@ -229,7 +309,7 @@ TEST_F(CliTest, FailingRandomSourceTouchesNothing) {
               "ticketgen: the system's cryptographic random source failed; nothing written\n");
   }
   EXPECT_EQ(ReadFile(existing), "precious\r\n");
-  EXPECT_FALSE(Exists(Path("new.txt")));
+  EXPECT_FALSE(std::filesystem::exists(Path("new.txt")));
 }
 
 TEST_F(CliTest, UncreatableFileIsReportedWithTheSystemsReason) {
@@ -251,15 +331,15 @@ TEST_F(CliTest, UncreatableFileIsReportedWithTheSystemsReason) {
       {Path(std::string(256, 'n')), "File name too long"},
   };
   for (const Case& c : cases) {
-    const TRun run = Run({"L", "3", c.file}, EStdout::File, false, /*as_nobody=*/true);
+    const TRun run = Run({"L", "3", c.file}, {.as_nobody = true});
     ASSERT_NE(run.status, 126) << "cannot drop to user nobody";
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "ticketgen: cannot create '" + c.file + "': " + c.reason + "\n");
   }
-  EXPECT_FALSE(Exists(Path("locked/t.txt")));
+  EXPECT_FALSE(std::filesystem::exists(Path("locked/t.txt")));
   EXPECT_EQ(ReadFile(Path("locked/keep.txt")), "precious\r\n");
-  ASSERT_EQ(chmod(Path("locked").c_str(), 0755), 0);  // so that TearDown can remove it
+  ASSERT_EQ(chmod(Path("locked").c_str(), 0755), 0);  // so that TearDown can empty it
 }
 
 TEST_F(CliTest, DiskFillingUpMidRun) {
@@ -301,47 +381,112 @@ TEST_F(CliTest, CharacterDeviceOutputFile) {
   EXPECT_EQ(run.out, Counter(1, 5));
 }
 
-// The fatal report for each place a write can fail.
+// The fatal report for each place a write can fail, and what is left in the
+// file and on standard output. Small counts fail only at the end of the run:
+// at the file's final write before closing it, or at standard output's final
+// flush.
 TEST_F(CliTest, FatalReports) {
   struct Case {
     std::string name;
+    std::string count;
     std::string file;
-    EStdout out;
-    std::string report;
-    std::size_t lines_kept;
+    TRunOptions options;
+    std::string site;        // the check that met the failure
+    std::string error;       // its message; no report at all when empty
+    std::size_t lines_kept;  // in the test's own file
+    std::string out;         // standard output, where it can be read
   };
   const std::string file = Path("t.txt");
+  // clang-format off
   const Case cases[] = {
-      {"output file on /dev/full", "/dev/full", EStdout::File,
-       "Exception EInOutError in module ticketgen at 00000001.\r\nI/O error 28.\r\n\r\n", 0},
-      {"standard output on /dev/full", file, EStdout::DevFull,
-       "Exception EInOutError in module ticketgen at 00000003.\r\nI/O error 28.\r\n\r\n", 1},
-      {"standard output closed", file, EStdout::Closed,
-       "Exception EInOutError in module ticketgen at 00000003.\r\nI/O error 105.\r\n\r\n", 1},
-      {"standard output a pipe without reader", file, EStdout::PipeWithoutReader,
-       "Exception EInOutError in module ticketgen at 00000003.\r\nI/O error 32.\r\n\r\n",
-       // The counter's first 128-byte block "1\r2\r...": 9 one-digit values
-       // take 18 bytes, 36 two-digit ones 108, and the block fills inside "46\r".
-       46},
+      {"output file on /dev/full", "1000", "/dev/full", {},
+       "00000001", "I/O error 28", 0, ""},
+      // A character device gets each line at once, so even the first line's
+      // write fails, not the close.
+      {"output file on /dev/full, fewer lines than a block", "3", "/dev/full", {},
+       "00000001", "I/O error 28", 0, ""},
+      // The file's only block is written just before it is closed; the
+      // counter, already drawn, still reaches standard output.
+      {"output file meeting the file-size limit at close", "3", file,
+       {.out = EStdout::Pipe, .file_size_limit = 0},
+       "00000002", "I/O error 27", 0, Counter(1, 3)},
+      // Failures that only network and failing file systems produce: the
+      // tickets are all in the file, but the system says closing it failed;
+      // or writes make no progress, which is an I/O error too.
+      // The dynamic loader closes each library it opens and gives up when
+      // that fails; with standard input closed it uses descriptor 0 for them,
+      // so only the output file's close meets the fault.
+      {"closing the output file fails", "3", file,
+       {.file_fault = TFileFault{SYS_close, EIO}, .stdin_closed = true},
+       "00000002", "I/O error 5", 3, Counter(1, 3)},
+      {"writes to the output file make no progress", "3", file,
+       {.file_fault = TFileFault{SYS_write, 0}},
+       "00000002", "I/O error 5", 0, Counter(1, 3)},
+      {"standard output on /dev/full", "1000", file, {.out = EStdout::DevFull},
+       "00000003", "I/O error 28", 1, ""},
+      {"standard output closed", "1000", file, {.out = EStdout::Closed},
+       "00000003", "I/O error 105", 1, ""},
+      // The counter's first 128-byte block "1\r2\r...": 9 one-digit values
+      // take 18 bytes, 36 two-digit ones 108, and the block fills inside "46\r".
+      {"standard output a pipe without reader", "1000", file, {.out = EStdout::PipeWithoutReader},
+       "00000003", "I/O error 32", 46, ""},
+      // The counter's only block is written at the final flush, after the
+      // file is complete and closed.
+      {"standard output a pipe without reader at the final flush", "3", file,
+       {.out = EStdout::PipeWithoutReader},
+       "00000003", "I/O error 32", 3, ""},
+      // With standard error closed as well the report is lost, but it must
+      // not land in the output file, which would otherwise take descriptor 2.
+      {"standard output a pipe without reader, standard error closed", "3", file,
+       {.out = EStdout::PipeWithoutReader, .stderr_closed = true},
+       "00000003", "", 3, ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TRun run = Run({"L", "1000", c.file}, c.out);
+    std::filesystem::remove(file);
+    const TRun run = Run({"L", c.count, c.file}, c.options);
+    ASSERT_NE(run.status, 124) << "cannot set the file-size limit";
+    ASSERT_NE(run.status, 125) << "seccomp is not available here";
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, c.report);
+    const std::string report =
+        "Exception EInOutError in module ticketgen at " + c.site + ".\r\n" + c.error + ".\r\n\r\n";
+    EXPECT_EQ(run.err, c.error.empty() ? "" : report);
     if (c.file == file) {
-      // Every ticket drawn before the failure is kept.
+      // Every ticket drawn before the failure is kept, each line whole.
       EXPECT_EQ(TicketLines(ReadFile(file), 13983816).size(), c.lines_kept);
     }
+    if (c.options.out == EStdout::File || c.options.out == EStdout::Pipe) {
+      EXPECT_EQ(run.out, c.out);
+    }
+  }
+}
+
+// The file is created with mode 0666 less the umask, as other tools create
+// files, so the user's umask decides who may read the tickets.
+TEST_F(CliTest, CreatedFileModeFollowsTheUmask) {
+  struct Case {
+    mode_t umask;
+    mode_t mode;
+  };
+  for (const Case c : {Case{022, 0644}, Case{0, 0666}, Case{077, 0600}}) {
+    const std::string file = Path("t.txt");
+    std::filesystem::remove(file);
+    const TRun run = Run({"L", "3", file}, {.umask = c.umask});
+    EXPECT_EQ(run.status, 0) << run.err;
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.mode) << "umask " << std::oct << c.umask;
   }
 }
 
 TEST_F(CliTest, CounterIsWrittenAtOnceToACharacterDevice) {
   // Only the exit status can be seen on /dev/null; the write pattern is
   // covered by the channel's unit tests.
-  const TRun run = Run({"L", "300", Path("t.txt")}, EStdout::DevNull);
+  const TRun run = Run({"L", "300", Path("t.txt")}, {.out = EStdout::DevNull});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(TicketLines(ReadFile(Path("t.txt")), 13983816).size(), 300u);
 }
 
 }  // namespace
+}  // namespace ticketgen::cli_test

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/cli_helpers.h"
+
+namespace ticketgen::cli_test {
 namespace {
 
 // The built tool's path, in Windows form (Wine maps the root to Z:).
@@ -20,13 +22,6 @@ std::string ToolPath() {
     if (c == '/') c = '\\';
   }
   return path;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 enum class EStdout { File, NotOpen, PipeWithoutReader };
@@ -107,22 +102,6 @@ class WindowsCliTest : public ::testing::Test {
   std::vector<std::string> created_;
 };
 
-// Checks CR LF lines of ticket numbers in 1..range; returns how many.
-std::size_t TicketLines(const std::string& content, long range) {
-  std::size_t lines = 0;
-  std::size_t at = 0;
-  while (at < content.size()) {
-    const std::size_t end = content.find("\r\n", at);
-    EXPECT_NE(end, std::string::npos);
-    if (end == std::string::npos) break;
-    const long value = std::stol(content.substr(at, end - at));
-    EXPECT_TRUE(value >= 1 && value <= range) << value;
-    ++lines;
-    at = end + 2;
-  }
-  return lines;
-}
-
 TEST_F(WindowsCliTest, ValidCommandLines) {
   struct Case {
     std::string arguments;  // {file} stands for the output file's quoted path
@@ -142,10 +121,8 @@ TEST_F(WindowsCliTest, ValidCommandLines) {
     const TRun run = Run(arguments);
     EXPECT_EQ(run.status, 0u) << arguments << "\n" << run.err;
     EXPECT_EQ(run.err, "");
-    std::string counter;
-    for (std::size_t i = 1; i <= c.tickets; ++i) counter += std::to_string(i) + "\r";
-    EXPECT_EQ(run.out, counter) << arguments;
-    EXPECT_EQ(TicketLines(ReadFile(file), c.range), c.tickets) << arguments;
+    EXPECT_EQ(run.out, Counter(1, static_cast<long>(c.tickets))) << arguments;
+    EXPECT_EQ(TicketLines(ReadFile(file), c.range).size(), c.tickets) << arguments;
   }
 }
 
@@ -154,7 +131,7 @@ TEST_F(WindowsCliTest, FileNameWithABlankInsideQuotes) {
   const std::string quoted_part = dir_ + "\\my\" \"tickets.txt";  // my" "tickets.txt
   const TRun run = Run("M 2 " + quoted_part);
   EXPECT_EQ(run.status, 0u) << run.err;
-  EXPECT_EQ(TicketLines(ReadFile(file), 850668), 2u);
+  EXPECT_EQ(TicketLines(ReadFile(file), 850668).size(), 2u);
 }
 
 TEST_F(WindowsCliTest, RefusalsLeaveTheFileAlone) {
@@ -165,7 +142,7 @@ TEST_F(WindowsCliTest, RefusalsLeaveTheFileAlone) {
     EXPECT_EQ(run.status, 2u) << arguments;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("ticketgen: ", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find("usage: ticketgen L|M COUNT FILE\n"), std::string::npos);
+    EXPECT_NE(run.err.find(kUsage), std::string::npos);
     EXPECT_EQ(ReadFile(file), "precious\r\n");
   }
 }
@@ -173,7 +150,7 @@ TEST_F(WindowsCliTest, RefusalsLeaveTheFileAlone) {
 TEST_F(WindowsCliTest, NulIsACharacterDevice) {
   const TRun run = Run("M 5 NUL");
   EXPECT_EQ(run.status, 0u) << run.err;
-  EXPECT_EQ(run.out, "1\r2\r3\r4\r5\r");
+  EXPECT_EQ(run.out, Counter(1, 5));
 }
 
 TEST_F(WindowsCliTest, FatalReports) {
@@ -182,7 +159,7 @@ TEST_F(WindowsCliTest, FatalReports) {
   EXPECT_EQ(run.status, 1u);
   EXPECT_EQ(run.err,
             "Exception EInOutError in module ticketgen.exe at 00000003.\r\nI/O error 105.\r\n\r\n");
-  EXPECT_EQ(TicketLines(ReadFile(file), 13983816), 1u);
+  EXPECT_EQ(TicketLines(ReadFile(file), 13983816).size(), 1u);
 
   run = Run("L 1000 \"" + file + "\"", EStdout::PipeWithoutReader);
   EXPECT_EQ(run.status, 1u);
@@ -206,3 +183,4 @@ TEST_F(WindowsCliTest, UncreatableFile) {
 }
 
 }  // namespace
+}  // namespace ticketgen::cli_test

@@ -1,0 +1,200 @@
+// The POSIX platform layer's loops around system calls that may return
+// early: getrandom and write can each deliver fewer bytes than asked, or be
+// interrupted by a signal, and the loops must still fill or write every byte
+// exactly once.
+#include "platform/platform.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/syscall.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Faults for the next getrandom calls, set by a test; none by default.
+std::atomic<int> g_next_call_error{0};              // the next call fails with this errno
+std::atomic<int> g_interrupts_to_inject{0};         // calls that fail with EINTR first
+std::atomic<std::size_t> g_most_bytes_per_call{0};  // 0: only the kernel's own limit
+
+}  // namespace
+
+// This executable's getrandom takes the place of the C library's for the
+// platform code linked into it, so that a test can make calls fail with EINTR
+// or come back short. Without faults it is the plain system call.
+extern "C" ssize_t getrandom(void* buffer, std::size_t length, unsigned int flags) {
+  if (const int error = g_next_call_error.exchange(0)) {
+    errno = error;
+    return -1;
+  }
+  if (length > 0 && g_interrupts_to_inject > 0) {
+    --g_interrupts_to_inject;
+    errno = EINTR;
+    return -1;
+  }
+  const std::size_t most = g_most_bytes_per_call;
+  if (most != 0) length = std::min(length, most);
+  return syscall(SYS_getrandom, buffer, length, flags);
+}
+
+namespace ticketgen::platform {
+namespace {
+
+std::atomic<int> g_signals{0};
+
+void CountSignal(int /*signal*/) { ++g_signals; }
+
+// SIGALRM every `microseconds` while it lives, with a handler installed
+// without SA_RESTART, so that a blocked or long system call is interrupted.
+class TIntervalTimer {
+ public:
+  explicit TIntervalTimer(long microseconds) {
+    struct sigaction action {};
+    action.sa_handler = CountSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGALRM, &action, &saved_);
+    const itimerval every{{0, microseconds}, {0, microseconds}};
+    setitimer(ITIMER_REAL, &every, nullptr);
+  }
+  ~TIntervalTimer() {
+    const itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &saved_, nullptr);
+  }
+  TIntervalTimer(const TIntervalTimer&) = delete;
+  TIntervalTimer& operator=(const TIntervalTimer&) = delete;
+
+ private:
+  struct sigaction saved_ {};
+};
+
+// A buffer prefilled with zero bytes has been overwritten by random bytes
+// everywhere when no run of 32 zero bytes is left in it. Random bytes hold
+// such a run at a given place with odds 2^-256, so over 64 MiB a correct fill
+// fails this check with odds below 2^-229.
+::testing::AssertionResult FullyOverwritten(const std::vector<unsigned char>& buffer) {
+  constexpr std::size_t kRun = 32;
+  const auto run = std::search_n(buffer.begin(), buffer.end(), kRun, 0);
+  if (run == buffer.end()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << kRun << " zero bytes left at offset "
+                                       << (run - buffer.begin()) << " of " << buffer.size();
+}
+
+class SystemRandomTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    g_next_call_error = 0;
+    g_interrupts_to_inject = 0;
+    g_most_bytes_per_call = 0;
+  }
+};
+
+// The source is there unless the system refuses the call itself. Before the
+// kernel's pool is initialised (early in boot) the probe answers EAGAIN; the
+// fill then waits for the pool, so the source counts as there.
+TEST_F(SystemRandomTest, AcquireRefusesOnlyAMissingOrForbiddenCall) {
+  EXPECT_TRUE(AcquireSystemRandom());
+  struct Case {
+    int error;
+    bool acquired;
+  };
+  for (const Case c :
+       {Case{EAGAIN, true}, Case{EINTR, true}, Case{ENOSYS, false}, Case{EPERM, false}}) {
+    g_next_call_error = c.error;
+    EXPECT_EQ(AcquireSystemRandom(), c.acquired) << std::strerror(c.error);
+  }
+}
+
+// One getrandom call returns at most 33,554,431 bytes (Linux caps it), so a
+// larger request takes several calls, each continuing where the last ended.
+TEST_F(SystemRandomTest, FillsARequestLargerThanOneCallReturns) {
+  std::vector<unsigned char> buffer(48u << 20, 0);
+  ASSERT_TRUE(GenerateSystemRandom(buffer.data(), static_cast<std::int32_t>(buffer.size())));
+  EXPECT_TRUE(FullyOverwritten(buffer));
+}
+
+TEST_F(SystemRandomTest, ContinuesAfterInterruptsAndShortCounts) {
+  g_interrupts_to_inject = 3;
+  g_most_bytes_per_call = 1000;
+  std::vector<unsigned char> buffer(10000, 0);
+  ASSERT_TRUE(GenerateSystemRandom(buffer.data(), static_cast<std::int32_t>(buffer.size())));
+  EXPECT_EQ(g_interrupts_to_inject, 0);
+  EXPECT_TRUE(FullyOverwritten(buffer));
+}
+
+// Real signals: the kernel ends a long getrandom early when a signal arrives
+// and returns the bytes copied so far.
+TEST_F(SystemRandomTest, SignalsArrivingDuringLargeFills) {
+  g_signals = 0;
+  const TIntervalTimer timer(200);
+  for (int fill = 0; fill < 4; ++fill) {
+    std::vector<unsigned char> buffer(16u << 20, 0);
+    ASSERT_TRUE(GenerateSystemRandom(buffer.data(), static_cast<std::int32_t>(buffer.size())));
+    EXPECT_TRUE(FullyOverwritten(buffer)) << "fill " << fill;
+  }
+  EXPECT_GT(g_signals, 0) << "no signal arrived, so nothing was interrupted";
+}
+
+// A pipe read slowly makes write block, and the timer's signals then end it
+// early: with EINTR when nothing was written yet, with a short count
+// otherwise. Every byte must still arrive once and in order.
+TEST(WriteAll, PipeReadSlowlyWhileSignalsInterruptTheWrites) {
+  std::vector<char> data(2u << 20);
+  std::uint32_t lcg = 1;
+  for (char& c : data) {
+    lcg = lcg * 1664525u + 1013904223u;
+    c = static_cast<char>(lcg >> 24);
+  }
+  int fds[2] = {-1, -1};
+  ASSERT_EQ(pipe(fds), 0);
+
+  // The reader blocks SIGALRM, so every signal goes to the writing thread.
+  sigset_t alarm_only;
+  sigemptyset(&alarm_only);
+  sigaddset(&alarm_only, SIGALRM);
+  sigset_t saved_mask;
+  pthread_sigmask(SIG_BLOCK, &alarm_only, &saved_mask);
+  std::vector<char> received;
+  std::thread reader([&] {
+    std::vector<char> chunk(1000);
+    for (;;) {
+      const ssize_t got = read(fds[0], chunk.data(), chunk.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      received.insert(received.end(), chunk.begin(), chunk.begin() + got);
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+  });
+  pthread_sigmask(SIG_SETMASK, &saved_mask, nullptr);
+
+  g_signals = 0;
+  int result = -1;
+  {
+    const TIntervalTimer timer(100);
+    result = WriteAll(fds[1], data.data(), data.size());
+  }
+  close(fds[1]);
+  reader.join();
+  close(fds[0]);
+  EXPECT_EQ(result, 0);
+  EXPECT_GT(g_signals, 0) << "no signal arrived, so nothing was interrupted";
+  ASSERT_EQ(received.size(), data.size());
+  EXPECT_TRUE(received == data) << "the bytes arrived changed or out of order";
+}
+
+}  // namespace
+}  // namespace ticketgen::platform

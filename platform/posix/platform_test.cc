@@ -107,7 +107,7 @@ class SystemRandomTest : public ::testing::Test {
 // kernel's pool is initialised (early in boot) the probe answers EAGAIN; the
 // fill then waits for the pool, so the source counts as there.
 TEST_F(SystemRandomTest, AcquireRefusesOnlyAMissingOrForbiddenCall) {
-  EXPECT_TRUE(AcquireSystemRandom());
+  EXPECT_EQ(SystemRandomSource().Acquire(), 0);
   struct Case {
     int error;
     bool acquired;
@@ -115,7 +115,7 @@ TEST_F(SystemRandomTest, AcquireRefusesOnlyAMissingOrForbiddenCall) {
   for (const Case c :
        {Case{EAGAIN, true}, Case{EINTR, true}, Case{ENOSYS, false}, Case{EPERM, false}}) {
     g_next_call_error = c.error;
-    EXPECT_EQ(AcquireSystemRandom(), c.acquired) << std::strerror(c.error);
+    EXPECT_EQ(SystemRandomSource().Acquire() == 0, c.acquired) << std::strerror(c.error);
   }
 }
 
@@ -123,7 +123,8 @@ TEST_F(SystemRandomTest, AcquireRefusesOnlyAMissingOrForbiddenCall) {
 // larger request takes several calls, each continuing where the last ended.
 TEST_F(SystemRandomTest, FillsARequestLargerThanOneCallReturns) {
   std::vector<unsigned char> buffer(48u << 20, 0);
-  ASSERT_TRUE(GenerateSystemRandom(buffer.data(), static_cast<std::int32_t>(buffer.size())));
+  ASSERT_EQ(SystemRandomSource().Generate(buffer.data(), static_cast<std::int32_t>(buffer.size())),
+            0);
   EXPECT_TRUE(FullyOverwritten(buffer));
 }
 
@@ -131,7 +132,8 @@ TEST_F(SystemRandomTest, ContinuesAfterInterruptsAndShortCounts) {
   g_interrupts_to_inject = 3;
   g_most_bytes_per_call = 1000;
   std::vector<unsigned char> buffer(10000, 0);
-  ASSERT_TRUE(GenerateSystemRandom(buffer.data(), static_cast<std::int32_t>(buffer.size())));
+  ASSERT_EQ(SystemRandomSource().Generate(buffer.data(), static_cast<std::int32_t>(buffer.size())),
+            0);
   EXPECT_EQ(g_interrupts_to_inject, 0);
   EXPECT_TRUE(FullyOverwritten(buffer));
 }
@@ -143,7 +145,8 @@ TEST_F(SystemRandomTest, SignalsArrivingDuringLargeFills) {
   const TIntervalTimer timer(200);
   for (int fill = 0; fill < 4; ++fill) {
     std::vector<unsigned char> buffer(16u << 20, 0);
-    ASSERT_TRUE(GenerateSystemRandom(buffer.data(), static_cast<std::int32_t>(buffer.size())));
+    ASSERT_EQ(
+        SystemRandomSource().Generate(buffer.data(), static_cast<std::int32_t>(buffer.size())), 0);
     EXPECT_TRUE(FullyOverwritten(buffer)) << "fill " << fill;
   }
   EXPECT_GT(g_signals, 0) << "no signal arrived, so nothing was interrupted";

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -45,6 +46,8 @@ enum class EStdout {
   DevFull,            // every write fails with ENOSPC
   DevNull,            // a character device that takes everything
   PipeWithoutReader,  // every write fails with EPIPE
+  AppendToFile,       // the regular file, opened for appending, not truncated
+  Terminal,           // a pseudo-terminal in raw mode, read after the run
 };
 
 // A system call made to fail on descriptors 3 and up, so on the output file
@@ -142,6 +145,32 @@ void Drain(int out_fd, int err_fd, std::string* out, std::string* err) {
   }
 }
 
+// The controlling side of a new pseudo-terminal, close-on-exec.
+int OpenTerminal() {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  EXPECT_GE(terminal, 0);
+  EXPECT_EQ(grantpt(terminal), 0);
+  EXPECT_EQ(unlockpt(terminal), 0);
+  return terminal;
+}
+
+// What is waiting on the controlling side of a terminal whose other side is
+// closed; closes it.
+std::string ReadTerminal(int terminal) {
+  std::string text;
+  std::array<char, 4096> chunk{};
+  for (;;) {
+    const ssize_t got = read(terminal, chunk.data(), chunk.size());
+    if (got > 0) {
+      text.append(chunk.data(), static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      break;  // EIO: all read, the other side is closed
+    }
+  }
+  close(terminal);
+  return text;
+}
+
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -172,6 +201,7 @@ class CliTest : public ::testing::Test {
       close(out_pipe[0]);  // the reader is gone before the tool starts
       out_pipe[0] = -1;
     }
+    const int terminal = options.out == EStdout::Terminal ? OpenTerminal() : -1;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(TICKETGEN_BINARY));
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -202,6 +232,18 @@ class CliTest : public ::testing::Test {
         case EStdout::DevNull:
           dup2(open("/dev/null", O_WRONLY | O_CLOEXEC), 1);
           break;
+        case EStdout::AppendToFile:
+          dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600), 1);
+          break;
+        case EStdout::Terminal: {
+          const int slave = open(ptsname(terminal), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+          termios raw{};
+          tcgetattr(slave, &raw);
+          cfmakeraw(&raw);
+          tcsetattr(slave, TCSANOW, &raw);
+          dup2(slave, 1);
+          break;
+        }
       }
       if (options.stdin_closed) close(0);
       umask(options.umask);
@@ -223,12 +265,22 @@ class CliTest : public ::testing::Test {
     close(err_pipe[1]);
     if (out_pipe[1] >= 0) close(out_pipe[1]);
     TRun run;
-    Drain(out_pipe[0], err_pipe[0], &run.out, &run.err);
     int wait_status = 0;
-    EXPECT_EQ(waitpid(pid, &wait_status, 0), pid);
+    if (terminal >= 0) {
+      // A few lines only: they fit in the terminal's buffer, where they stay
+      // after the tool has ended and its side of the terminal is closed.
+      Drain(-1, err_pipe[0], nullptr, &run.err);
+      EXPECT_EQ(waitpid(pid, &wait_status, 0), pid);
+      run.out = ReadTerminal(terminal);
+    } else {
+      Drain(out_pipe[0], err_pipe[0], &run.out, &run.err);
+      EXPECT_EQ(waitpid(pid, &wait_status, 0), pid);
+    }
     EXPECT_TRUE(WIFEXITED(wait_status)) << "killed by signal " << WTERMSIG(wait_status);
     run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    if (options.out == EStdout::File) run.out = ReadFile(out_path);
+    if (options.out == EStdout::File || options.out == EStdout::AppendToFile) {
+      run.out = ReadFile(out_path);
+    }
     return run;
   }
 
@@ -478,6 +530,47 @@ TEST_F(CliTest, CreatedFileModeFollowsTheUmask) {
     ASSERT_EQ(stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, c.mode) << "umask " << std::oct << c.umask;
   }
+}
+
+// When FILE is the very file, pipe or socket standard output already is,
+// the counter would land among the tickets; it is left out, so FILE holds
+// the tickets and nothing else.
+TEST_F(CliTest, FileThatIsStandardOutputGetsTheTicketsOnly) {
+  struct Case {
+    const char* what;
+    std::string file;
+    EStdout out;
+  };
+  const Case cases[] = {
+      {"ticketgen L 5 /dev/stdout > out", "/dev/stdout", EStdout::File},
+      {"ticketgen L 5 out > out", Path("stdout"), EStdout::File},
+      {"ticketgen L 5 out >> out", Path("stdout"), EStdout::AppendToFile},
+      {"ticketgen L 5 /dev/stdout | sort", "/dev/stdout", EStdout::Pipe},
+  };
+  for (const Case& c : cases) {
+    WriteFile(Path("stdout"), "earlier content\r\n");
+    const TRun run = Run({"L", "5", c.file}, {.out = c.out});
+    EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
+    EXPECT_EQ(run.err, "") << c.what;
+    EXPECT_EQ(TicketLines(run.out, 13983816).size(), 5u) << c.what << ": " << run.out;
+  }
+}
+
+// On a terminal both stay, interleaved: each line, then its count.
+TEST_F(CliTest, TerminalAsTheFileGetsLinesAndCounter) {
+  const TRun run = Run({"L", "3", "/dev/stdout"}, {.out = EStdout::Terminal});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::string rest = run.out;
+  for (int count = 1; count <= 3; ++count) {
+    const auto line_end = rest.find("\r\n");
+    ASSERT_NE(line_end, std::string::npos) << run.out;
+    EXPECT_EQ(TicketLines(rest.substr(0, line_end + 2), 13983816).size(), 1u) << run.out;
+    rest.erase(0, line_end + 2);
+    const std::string counter = std::to_string(count) + "\r";
+    ASSERT_EQ(rest.substr(0, counter.size()), counter) << run.out;
+    rest.erase(0, counter.size());
+  }
+  EXPECT_EQ(rest, "");
 }
 
 TEST_F(CliTest, CounterIsWrittenAtOnceToACharacterDevice) {

@@ -40,12 +40,13 @@ inline TShortText DecimalLine(std::uint32_t value) {
                                                         100000, 1000000, 10000000, 100000000};
   // Eight digits with leading zeros, then CR LF, then room for the copy.
   std::array<char, 8 + 2 + 16> padded{};
+  const auto pair = [](std::uint32_t n) { return kPairs.data() + 2 * std::size_t{n}; };
   const std::uint32_t high = value / 10000;
   const std::uint32_t low = value % 10000;
-  std::memcpy(&padded[0], &kPairs[2 * (high / 100)], 2);
-  std::memcpy(&padded[2], &kPairs[2 * (high % 100)], 2);
-  std::memcpy(&padded[4], &kPairs[2 * (low / 100)], 2);
-  std::memcpy(&padded[6], &kPairs[2 * (low % 100)], 2);
+  std::memcpy(padded.data(), pair(high / 100), 2);
+  std::memcpy(&padded[2], pair(high % 100), 2);
+  std::memcpy(&padded[4], pair(low / 100), 2);
+  std::memcpy(&padded[6], pair(low % 100), 2);
   std::memcpy(&padded[8], "\r\n", 2);
   // The number of digits: about log10 from the bit length (1233 / 4096 is
   // just above log10(2)), one more where the value reaches the next power.

@@ -15,7 +15,7 @@ namespace {
 class TNatural {
  public:
   // this := this * base + digit
-  void Push(unsigned base, unsigned digit) {
+  void AppendDigit(unsigned base, unsigned digit) {
     std::string result;
     unsigned carry = digit;
     for (auto it = digits_.rbegin(); it != digits_.rend(); ++it) {
@@ -35,7 +35,8 @@ class TNatural {
     if (digits_.size() != limit.size()) return digits_.size() < limit.size();
     return digits_ <= limit;
   }
-  std::int64_t Small() const { return digits_.empty() ? 0 : std::stoll(digits_); }
+  // The value, once AtMost has shown that it fits.
+  std::int64_t ToInt64() const { return digits_.empty() ? 0 : std::stoll(digits_); }
 
  private:
   std::string digits_;
@@ -70,7 +71,7 @@ std::optional<std::int32_t> ReferenceCount(std::string_view text) {
           state = EState::AfterZero;
         } else if (decimal_digit) {
           any_digit = true;
-          value.Push(10, static_cast<unsigned>(c - '0'));
+          value.AppendDigit(10, static_cast<unsigned>(c - '0'));
           state = EState::DecimalDigits;
         } else {
           return std::nullopt;
@@ -88,13 +89,13 @@ std::optional<std::int32_t> ReferenceCount(std::string_view text) {
       case EState::DecimalDigits:
         if (!decimal_digit) return std::nullopt;
         any_digit = true;
-        value.Push(10, static_cast<unsigned>(c - '0'));
+        value.AppendDigit(10, static_cast<unsigned>(c - '0'));
         continue;
       case EState::HexDigits:
         if (decimal_digit) {
-          value.Push(16, static_cast<unsigned>(c - '0'));
+          value.AppendDigit(16, static_cast<unsigned>(c - '0'));
         } else if (hex_letter) {
-          value.Push(16, static_cast<unsigned>((c | 0x20) - 'a' + 10));
+          value.AppendDigit(16, static_cast<unsigned>((c | 0x20) - 'a' + 10));
         } else {
           return std::nullopt;
         }
@@ -106,12 +107,12 @@ std::optional<std::int32_t> ReferenceCount(std::string_view text) {
   if (hex) {
     // At most 8 significant hexadecimal digits: the value is below 2^32.
     if (!value.AtMost("4294967295")) return std::nullopt;
-    std::int64_t pattern = value.Small();
+    std::int64_t pattern = value.ToInt64();
     if (negative) pattern = (4294967296 - pattern) % 4294967296;
     return static_cast<std::int32_t>(pattern >= 2147483648 ? pattern - 4294967296 : pattern);
   }
   if (!value.AtMost(negative ? "2147483648" : "2147483647")) return std::nullopt;
-  return static_cast<std::int32_t>(negative ? -value.Small() : value.Small());
+  return static_cast<std::int32_t>(negative ? -value.ToInt64() : value.ToInt64());
 }
 
 struct TReferenceRequest {

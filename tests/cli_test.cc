@@ -496,6 +496,11 @@ TEST_F(CliTest, FatalReports) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+#ifdef TICKETGEN_SANITIZED
+    // A sanitizer's run-time checks memory by writing it to a pipe of its
+    // own, a descriptor the fault would hit too; the plain build runs these.
+    if (c.options.file_fault) continue;
+#endif
     std::filesystem::remove(file);
     const TRun run = Run({"L", c.count, c.file}, c.options);
     ASSERT_NE(run.status, 124) << "cannot set the file-size limit";

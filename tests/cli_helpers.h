@@ -44,8 +44,9 @@ inline std::vector<long> TicketLines(const std::string& content, long range) {
     EXPECT_NE(end, std::string::npos) << "unterminated last line";
     if (end == std::string::npos) break;
     const std::string digits = content.substr(at, end - at);
-    EXPECT_TRUE(IsTicketNumber(digits, range));
-    if (IsTicketNumber(digits, range)) tickets.push_back(std::stol(digits));
+    const ::testing::AssertionResult is_ticket = IsTicketNumber(digits, range);
+    EXPECT_TRUE(is_ticket);
+    if (is_ticket) tickets.push_back(std::stol(digits));
     at = end + 2;
   }
   return tickets;

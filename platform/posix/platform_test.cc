@@ -119,8 +119,10 @@ TEST_F(SystemRandomTest, AcquireRefusesOnlyAMissingOrForbiddenCall) {
   }
 }
 
-// One getrandom call returns at most 33,554,431 bytes (Linux caps it), so a
-// larger request takes several calls, each continuing where the last ended.
+// Older Linux kernels return at most 33,554,431 bytes from one getrandom
+// call, so there a larger request takes several calls, each continuing where
+// the last ended. (Newer kernels return it whole; the short counts are then
+// covered by the tests below.)
 TEST_F(SystemRandomTest, FillsARequestLargerThanOneCallReturns) {
   std::vector<unsigned char> buffer(48u << 20, 0);
   ASSERT_EQ(SystemRandomSource().Generate(buffer.data(), static_cast<std::int32_t>(buffer.size())),

@@ -19,31 +19,36 @@ using testing::TRecordingSink;
 constexpr const char* kFourM = "235879\r\n730042\r\n289401\r\n529357\r\n";
 constexpr const char* kThreeL = "8066476\r\n10545616\r\n2183854\r\n";
 
-TEST(WriteTickets, LinesThenCounterPerTicket) {
+// A generator seeded from zero bytes and a run's two outputs, each written
+// to a recording sink.
+struct TRecordedRun {
+  explicit TRecordedRun(bool immediate)
+      : file(file_sink, immediate), counter(counter_sink, immediate) {}
+
   TIsaacState state = SeededWithByte<0>();
   TRecordingSink file_sink;
   TRecordingSink counter_sink;
-  TOutputChannel file(file_sink, true);
-  TOutputChannel counter(counter_sink, true);
+  TOutputChannel file;
+  TOutputChannel counter;
+};
+
+TEST(WriteTickets, LinesThenCounterPerTicket) {
+  TRecordedRun run(true);
   TCounterText counted;
-  EXPECT_FALSE(WriteTickets(state, kRangeM, 4, file, &counter, counted));
-  EXPECT_EQ(file_sink.writes,
+  EXPECT_FALSE(WriteTickets(run.state, kRangeM, 4, run.file, &run.counter, counted));
+  EXPECT_EQ(run.file_sink.writes,
             (std::vector<std::string>{"235879\r\n", "730042\r\n", "289401\r\n", "529357\r\n"}));
-  EXPECT_EQ(counter_sink.writes, (std::vector<std::string>{"1\r", "2\r", "3\r", "4\r"}));
+  EXPECT_EQ(run.counter_sink.writes, (std::vector<std::string>{"1\r", "2\r", "3\r", "4\r"}));
 }
 
 TEST(WriteTickets, CountsOnToTheLargestCount) {
-  TIsaacState state = SeededWithByte<0>();
-  TRecordingSink file_sink;
-  TRecordingSink counter_sink;
-  TOutputChannel file(file_sink, false);
-  TOutputChannel counter(counter_sink, false);
+  TRecordedRun run(false);
   TCounterText counted(2147483644);
-  EXPECT_FALSE(WriteTickets(state, kRangeL, 3, file, &counter, counted));
-  file.Flush();
-  counter.Flush();
-  EXPECT_EQ(file_sink.All(), kThreeL);
-  EXPECT_EQ(counter_sink.All(), "2147483645\r2147483646\r2147483647\r");
+  EXPECT_FALSE(WriteTickets(run.state, kRangeL, 3, run.file, &run.counter, counted));
+  run.file.Flush();
+  run.counter.Flush();
+  EXPECT_EQ(run.file_sink.All(), kThreeL);
+  EXPECT_EQ(run.counter_sink.All(), "2147483645\r2147483646\r2147483647\r");
 }
 
 TEST(WriteTickets, StopsAtTheFirstFailedCheck) {
@@ -52,19 +57,15 @@ TEST(WriteTickets, StopsAtTheFirstFailedCheck) {
     ECheckSite site;
   };
   for (const Case& c : {Case{true, ECheckSite::FileWrite}, Case{false, ECheckSite::StdoutWrite}}) {
-    TIsaacState state = SeededWithByte<0>();
-    TRecordingSink file_sink;
-    TRecordingSink counter_sink;
-    (c.file_fails ? file_sink : counter_sink).fail_at = 1;
-    TOutputChannel file(file_sink, true);
-    TOutputChannel counter(counter_sink, true);
+    TRecordedRun run(true);
+    (c.file_fails ? run.file_sink : run.counter_sink).fail_at = 1;
     TCounterText counted;
-    const auto failure = WriteTickets(state, kRangeL, 10, file, &counter, counted);
+    const auto failure = WriteTickets(run.state, kRangeL, 10, run.file, &run.counter, counted);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->Site(), c.site);
     EXPECT_EQ(failure->Status(), TIoStatus{ENOSPC});
-    EXPECT_TRUE(counter_sink.writes.empty());
-    EXPECT_EQ(file_sink.writes.size(), c.file_fails ? 0u : 1u);
+    EXPECT_TRUE(run.counter_sink.writes.empty());
+    EXPECT_EQ(run.file_sink.writes.size(), c.file_fails ? 0u : 1u);
   }
 }
 
@@ -89,28 +90,23 @@ TEST(WriteRun, EveryOutputIsFinishedAndTheFirstFailureReported) {
       {"both fail: the file's first", 1, {}, 1, ECheckSite::FileClose, "", ""},
   };
   for (const Case& c : cases) {
-    TIsaacState state = SeededWithByte<0>();
-    TRecordingSink file_sink;
-    file_sink.fail_at = c.file_fail_at;
-    file_sink.close_status = c.file_close;
-    TRecordingSink counter_sink;
-    counter_sink.fail_at = c.counter_fail_at;
-    TOutputChannel file(file_sink, false);
-    TOutputChannel counter(counter_sink, false);
-    const auto failure = WriteRun(state, kRangeM, 4, file, &counter);
+    TRecordedRun run(false);
+    run.file_sink.fail_at = c.file_fail_at;
+    run.file_sink.close_status = c.file_close;
+    run.counter_sink.fail_at = c.counter_fail_at;
+    const auto failure = WriteRun(run.state, kRangeM, 4, run.file, &run.counter);
     EXPECT_EQ(failure ? std::optional(failure->Site()) : std::nullopt, c.site) << c.what;
-    EXPECT_EQ(file_sink.All(), c.file) << c.what;
-    EXPECT_EQ(file_sink.closes, 1) << c.what;
-    EXPECT_EQ(counter_sink.All(), c.counter) << c.what;
+    EXPECT_EQ(run.file_sink.All(), c.file) << c.what;
+    EXPECT_EQ(run.file_sink.closes, 1) << c.what;
+    EXPECT_EQ(run.counter_sink.All(), c.counter) << c.what;
   }
 }
 
 TEST(WriteRun, WithoutACounterTheFileGetsTheTicketsOnly) {
-  TIsaacState state = SeededWithByte<0>();
-  TRecordingSink file_sink;
-  TOutputChannel file(file_sink, false);
-  EXPECT_FALSE(WriteRun(state, kRangeM, 4, file, nullptr));
-  EXPECT_EQ(file_sink.All(), kFourM);
+  TRecordedRun run(false);
+  EXPECT_FALSE(WriteRun(run.state, kRangeM, 4, run.file, nullptr));
+  EXPECT_EQ(run.file_sink.All(), kFourM);
+  EXPECT_TRUE(run.counter_sink.writes.empty());
 }
 
 }  // namespace

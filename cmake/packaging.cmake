@@ -38,12 +38,7 @@ endif()
 
 # The machine-readable copyright file, its notice and license text taken
 # from LICENSE (license text lines indented, blank lines written as " .").
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE _license)
-if(NOT _license MATCHES "Copyright \\(c\\) ([^\n]+)\n(.+)")
-  message(FATAL_ERROR "LICENSE has no \"Copyright (c) ...\" line")
-endif()
-set(TICKETGEN_COPYRIGHT "${CMAKE_MATCH_1}")
-string(STRIP "${CMAKE_MATCH_2}" _license)
+string(STRIP "${TICKETGEN_LICENSE_TERMS}" _license)
 string(REGEX REPLACE "\n\n+" "\n.\n" _license "${_license}")
 string(REPLACE "\n" "\n " TICKETGEN_LICENSE_TEXT " ${_license}")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in

@@ -2,8 +2,15 @@
 
 #include <bit>
 
+#include "driver/quote.h"
+#include "driver/ticket_text.h"
+
 namespace ticketgen {
 namespace {
+
+std::string InvalidMode(std::string_view mode) {
+  return "invalid mode " + Quoted(mode) + " (L for 6 of 49, M for 5 of 42)";
+}
 
 int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -41,13 +48,6 @@ std::optional<std::int32_t> ParseDecimal(std::string_view digits, bool negative)
 
 }  // namespace
 
-std::string Quoted(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted.append(1, '\'').append(text).append(1, '\'');
-  return quoted;
-}
-
 std::optional<std::int32_t> ParseCount(std::string_view text) {
   const auto start = text.find_first_not_of(' ');
   if (start == std::string_view::npos) return std::nullopt;
@@ -66,18 +66,29 @@ std::optional<std::int32_t> ParseCount(std::string_view text) {
   return ParseDecimal(text, negative);
 }
 
-std::optional<std::int32_t> LotteryRange(std::string_view mode) {
-  if (mode.empty()) return std::nullopt;
+std::string TicketRule(const TLottery& lottery) {
+  return std::string("for ") + lottery.Letter + " (a whole number from 1 to " +
+         std::to_string(lottery.Range) + ")";
+}
+
+const TLottery* FindLottery(std::string_view mode) {
+  if (mode.empty()) return nullptr;
   switch (mode.front()) {
     case 'L':
     case 'l':
-      return kRangeL;
+      return &kLotteryL;
     case 'M':
     case 'm':
-      return kRangeM;
+      return &kLotteryM;
     default:
-      return std::nullopt;
+      return nullptr;
   }
+}
+
+std::optional<std::int32_t> LotteryRange(std::string_view mode) {
+  const TLottery* const lottery = FindLottery(mode);
+  if (lottery == nullptr) return std::nullopt;
+  return lottery->Range;
 }
 
 std::vector<std::string> NonEmptyArguments(int argc, const char* const* argv) {
@@ -100,11 +111,79 @@ TCheckedArguments CheckArguments(std::span<const std::string> arguments) {
                 " (a whole number from 1 to 2147483647, decimal or $/0x hexadecimal)"};
   }
   const auto range = LotteryRange(arguments[0]);
-  if (!range) {
-    return {std::nullopt,
-            "invalid mode " + Quoted(arguments[0]) + " (L for 6 of 49, M for 5 of 42)"};
-  }
+  if (!range) return {std::nullopt, InvalidMode(arguments[0])};
   return {TRunRequest{*range, *count, std::string(arguments[2])}, {}};
+}
+
+TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool slash_help) {
+  const auto refuse = [](std::string why) { return TCheckedCommand{std::nullopt, std::move(why)}; };
+  // The options as typed, the last of each kind.
+  const std::string* help = nullptr;
+  const std::string* version = nullptr;
+  const std::string* decode = nullptr;
+  const std::string* distinct = nullptr;
+  std::size_t first_operand = 0;
+  for (; first_operand < arguments.size(); ++first_operand) {
+    const std::string& argument = arguments[first_operand];
+    if (argument == "--") {
+      ++first_operand;
+      break;
+    }
+    if (argument == "-h" || argument == "--help" || (slash_help && argument == "/?")) {
+      help = &argument;
+    } else if (argument == "--version") {
+      version = &argument;
+    } else if (argument == "-d" || argument == "--decode") {
+      decode = &argument;
+    } else if (argument == "-u" || argument == "--distinct") {
+      distinct = &argument;
+    } else if (argument.starts_with('-')) {
+      return refuse("unknown option " + Quoted(argument));
+    } else {
+      break;
+    }
+  }
+  for (const std::string* alone : {help, version}) {
+    if (alone != nullptr && arguments.size() > 1) {
+      return refuse(Quoted(*alone) + " takes no other arguments");
+    }
+  }
+  TCommand command;
+  if (help != nullptr || version != nullptr) {
+    command.Form = help != nullptr ? EForm::Help : EForm::Version;
+    return {std::move(command), {}};
+  }
+  if (decode != nullptr && distinct != nullptr) {
+    return refuse("options " + Quoted(*decode) + " and " + Quoted(*distinct) +
+                  " exclude each other");
+  }
+  const auto operands = arguments.subspan(first_operand);
+
+  if (decode != nullptr) {
+    if (operands.empty()) return refuse("expected a mode (L or M), then any ticket numbers");
+    const TLottery* const lottery = FindLottery(operands[0]);
+    if (lottery == nullptr) return refuse(InvalidMode(operands[0]));
+    command.Form = EForm::Decode;
+    command.Lottery = lottery;
+    for (const std::string& text : operands.subspan(1)) {
+      const std::int32_t ticket = ParseTicket(text, lottery->Range);
+      if (ticket == 0) return refuse("invalid ticket " + Quoted(text) + " " + TicketRule(*lottery));
+      command.Tickets.push_back(ticket);
+    }
+    return {std::move(command), {}};
+  }
+
+  TCheckedArguments checked = CheckArguments(operands);
+  if (!checked.Request) return refuse(std::move(checked.Refusal));
+  command.Distinct = distinct != nullptr;
+  command.Run = std::move(*checked.Request);
+  command.Lottery = FindLottery(operands[0]);
+  if (command.Distinct && command.Run.Count > command.Run.Range) {
+    return refuse("count " + std::to_string(command.Run.Count) + " is above the " +
+                  std::to_string(command.Run.Range) + " tickets of " + command.Lottery->Letter +
+                  ", and " + Quoted(*distinct) + " writes each at most once");
+  }
+  return {std::move(command), {}};
 }
 
 }  // namespace ticketgen

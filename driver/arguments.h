@@ -1,5 +1,6 @@
-// The command line: the count syntax, the mode letter and the check of all
-// three arguments in the order the tool applies them.
+// The command line: the options, the count syntax, the mode letter, ticket
+// numbers, and the check of each form's arguments in the order the tool
+// applies them.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace ticketgen {
+#include "driver/lottery.h"
 
-// Ticket ranges: the count of possible draws of each lottery.
-inline constexpr std::int32_t kRangeL = 13983816;  // 6 out of 49
-inline constexpr std::int32_t kRangeM = 850668;    // 5 out of 42
+namespace ticketgen {
 
 // Reads a count as a signed 32-bit integer:
 //   - leading spaces (0x20 only), then one optional '+' or '-';
@@ -26,9 +25,16 @@ inline constexpr std::int32_t kRangeM = 850668;    // 5 out of 42
 // zero or negative; the caller decides what it accepts.
 std::optional<std::int32_t> ParseCount(std::string_view text);
 
-// The ticket range selected by the first character of `mode` (L or M, either
-// case, ASCII only); nothing for any other first character.
+// The lottery selected by the first character of `mode` (L or M, either
+// case, ASCII only); null for any other first character.
+const TLottery* FindLottery(std::string_view mode);
+
+// Its ticket range.
 std::optional<std::int32_t> LotteryRange(std::string_view mode);
+
+// What a ticket number of `lottery` is, for a diagnostic that refuses one:
+// "for L (a whole number from 1 to 13983816)".
+std::string TicketRule(const TLottery& lottery);
 
 struct TRunRequest {
   std::int32_t Range = 0;  // tickets are drawn from 1..Range
@@ -45,10 +51,39 @@ struct TCheckedArguments {
 // The arguments after the program's name, with empty ones dropped.
 std::vector<std::string> NonEmptyArguments(int argc, const char* const* argv);
 
-// `text` in single quotes, for naming an argument in a diagnostic.
-std::string Quoted(std::string_view text);
-
-// Checks the argument count, then the count, then the mode.
+// The main form's three arguments: checks their number, then the count,
+// then the mode.
 TCheckedArguments CheckArguments(std::span<const std::string> arguments);
+
+// What a command line asks for.
+enum class EForm {
+  Draw,     // [--distinct] MODE COUNT FILE
+  Decode,   // --decode MODE [TICKET...]
+  Help,     // --help
+  Version,  // --version
+};
+
+struct TCommand {
+  EForm Form = EForm::Draw;
+  bool Distinct = false;              // Draw: no ticket number twice
+  TRunRequest Run;                    // Draw
+  const TLottery* Lottery = nullptr;  // Draw and Decode
+  std::vector<std::int32_t> Tickets;  // Decode; none means standard input
+};
+
+// Either a command or the reason the command line was refused.
+struct TCheckedCommand {
+  std::optional<TCommand> Command;
+  std::string Refusal;  // empty when Command is set
+};
+
+// Checks a whole command line (the arguments after the program's name, empty
+// ones dropped). Options come first: -u/--distinct, -d/--decode, -h/--help
+// (and /? where `slash_help`), --version. The first argument that does not
+// begin with '-' ends them, and so does "--", which is dropped; any other
+// argument beginning with '-' before that is an unknown option. --help and
+// --version stand alone, and --decode and --distinct exclude each other. A
+// command line without options is the main form, checked by CheckArguments.
+TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool slash_help);
 
 }  // namespace ticketgen

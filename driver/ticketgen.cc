@@ -1,18 +1,59 @@
 #include "driver/ticketgen.h"
 
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/arguments.h"
 #include "driver/command_line.h"
+#include "driver/decode_stream.h"
 #include "driver/draw.h"
+#include "driver/quote.h"
+#include "driver/text_output.h"
+#include "driver/version.h"
 #include "platform/platform.h"
 
 namespace ticketgen {
 namespace {
 
-constexpr std::string_view kUsage = "usage: ticketgen L|M COUNT FILE\n";
+constexpr std::string_view kUsage =
+    "usage: ticketgen [--distinct] L|M COUNT FILE\n"
+    "       ticketgen --decode L|M [TICKET...]\n"
+    "       ticketgen --help | --version\n";
+
+constexpr std::string_view kHelp =
+    "Writes COUNT random ticket numbers of a lottery to FILE, one per line, and\n"
+    "counts them on standard output. A ticket number stands for one draw of the\n"
+    "lottery; --decode prints the numbers it stands for.\n"
+    "\n"
+    "Lotteries (only the first character counts, in either case):\n"
+    "  L   6 of 49, ticket numbers 1 to 13983816\n"
+    "  M   5 of 42, ticket numbers 1 to 850668\n"
+    "\n"
+    "Options:\n"
+    "  -u, --distinct  write no ticket number twice (COUNT at most the range)\n"
+    "  -d, --decode    print the numbers of each TICKET, or of each line of\n"
+    "                  standard input, ascending, one draw per line\n"
+#ifdef _WIN32
+    "  -h, --help, /?  print this help\n"
+#else
+    "  -h, --help      print this help\n"
+#endif
+    "      --version   print the version\n"
+    "  --              end the options\n"
+    "\n"
+    "Exit status: 0 success; 1 the random source, the file, a write, a read or an\n"
+    "input line failed; 2 the command line was refused.\n"
+    "\n"
+#ifdef _WIN32
+    "The manual: ticketgen.html, beside ticketgen.exe.\n";
+#else
+    "The manual: man ticketgen\n";
+#endif
+
+constexpr std::string_view kVersion =
+    "ticketgen " TICKETGEN_VERSION "\n" TICKETGEN_COPYRIGHT ", under the MIT License.\n";
 
 // Writes to a handle. Only the output file's channel is ever closed;
 // standard output is flushed and left open.
@@ -28,6 +69,30 @@ class THandleSink final : public TWriteSink {
   platform::TFileHandle handle_;
 };
 
+// Standard output for the forms that print text: when it was closed at
+// start-up, every write fails.
+class TStandardOutputSink final : public TWriteSink {
+ public:
+  explicit TStandardOutputSink(platform::EStandardOutput state)
+      : handle_(platform::StandardOutput()), open_(state == platform::EStandardOutput::Open) {}
+  TIoStatus Write(const char* data, std::size_t size) override {
+    return open_ ? TIoStatus{platform::WriteAll(handle_, data, size)} : kStdoutNotOpen;
+  }
+
+ private:
+  platform::TFileHandle handle_;
+  bool open_;
+};
+
+class TStandardInput final : public TByteSource {
+ public:
+  TRead Read(char* data, std::size_t size) override {
+    TRead read;
+    read.Status = {platform::ReadSome(platform::StandardInput(), data, size, &read.Size)};
+    return read;
+  }
+};
+
 void WriteStandardError(std::string_view text) {
   // Nothing useful is left to do if standard error itself fails.
   (void)platform::WriteAll(platform::StandardError(), text.data(), text.size());
@@ -35,6 +100,66 @@ void WriteStandardError(std::string_view text) {
 
 // "ticketgen: <what>", a line of its own.
 std::string Diagnostic(std::string_view what) { return "ticketgen: " + std::string(what) + "\n"; }
+
+// The exit status after standard output failed: quiet when its reader has
+// gone, a diagnostic otherwise.
+int StandardOutputFailed(TIoStatus status) {
+  if (status == kStdoutNotOpen) {
+    WriteStandardError(Diagnostic("write error: standard output is closed"));
+  } else if (platform::IsBrokenPipe(status.Code)) {
+    return platform::EndAfterBrokenPipe();
+  } else {
+    WriteStandardError(Diagnostic("write error: " + platform::ErrorText(status.Code)));
+  }
+  return 1;
+}
+
+// `text` with each of its lines ended as the system ends text lines.
+std::string WithLineEnds(std::string_view text) {
+  std::string converted;
+  for (const char c : text) {
+    if (c == '\n') {
+      converted.append(platform::kTextLineEnd);
+    } else {
+      converted += c;
+    }
+  }
+  return converted;
+}
+
+int PrintText(std::string_view text, platform::EStandardOutput standard_output) {
+  TStandardOutputSink sink(standard_output);
+  TTextOutput out(sink, false);
+  out.Write(WithLineEnds(text));
+  out.Flush();
+  return out.Status().Failed() ? StandardOutputFailed(out.Status()) : 0;
+}
+
+int RunDecode(const TCommand& command, platform::EStandardOutput standard_output) {
+  TStandardOutputSink sink(standard_output);
+  TTextOutput out(sink, platform::IsTerminal(platform::StandardOutput()));
+  TStandardInput in;
+  const TDecodeOutcome outcome =
+      command.Tickets.empty()
+          ? DecodeStream(*command.Lottery, in, platform::kTextLineEnd, out)
+          : DecodeTickets(*command.Lottery, command.Tickets, platform::kTextLineEnd, out);
+  switch (outcome.Kind) {
+    case TDecodeOutcome::EKind::Done:
+      return 0;
+    case TDecodeOutcome::EKind::BadLine:
+      WriteStandardError(Diagnostic("standard input, line " + std::to_string(outcome.Line) +
+                                    ": invalid ticket " + Quoted(outcome.Shown) +
+                                    (outcome.Cut ? "..." : "") + " " +
+                                    TicketRule(*command.Lottery)));
+      return 1;
+    case TDecodeOutcome::EKind::ReadFailed:
+      WriteStandardError(Diagnostic("read error: " + platform::ErrorText(outcome.Status.Code)));
+      return 1;
+    case TDecodeOutcome::EKind::WriteFailed:
+      break;
+  }
+  return StandardOutputFailed(outcome.Status);
+}
 
 // The run's outputs, open: the file and how it is written, and how standard
 // output is written, if at all.
@@ -72,13 +197,16 @@ std::optional<std::string> OpenOutputs(const std::string& name,
 
 }  // namespace
 
-std::optional<EInOutError> WriteTickets(TIsaacState& state, std::int32_t range, std::int32_t count,
-                                        TOutputChannel& file, TOutputChannel* counter,
-                                        TCounterText& counted) {
+namespace {
+
+// The run loop over the tickets `draw` hands out.
+template <typename Draw>
+std::optional<EInOutError> WriteTicketsFrom(Draw draw, std::int32_t count, TOutputChannel& file,
+                                            TOutputChannel* counter, TCounterText& counted) {
   for (std::int32_t left = count; left > 0; --left) {
     // The status is tested in place rather than through Check: building
     // the empty optional on every ticket costs about 18 instructions.
-    file.WriteLine(static_cast<std::uint32_t>(DrawTicketNumber(state, range)));
+    file.WriteLine(static_cast<std::uint32_t>(draw()));
     if (file.Status().Failed()) return EInOutError(file.Status(), ECheckSite::FileWrite);
     if (counter == nullptr) continue;
     counted.Increment();
@@ -88,10 +216,30 @@ std::optional<EInOutError> WriteTickets(TIsaacState& state, std::int32_t range, 
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<EInOutError> WriteTickets(TIsaacState& state, std::int32_t range, std::int32_t count,
+                                        TOutputChannel& file, TOutputChannel* counter,
+                                        TCounterText& counted, TTicketSet* written) {
+  if (written == nullptr) {
+    return WriteTicketsFrom([&] { return DrawTicketNumber(state, range); }, count, file, counter,
+                            counted);
+  }
+  const auto draw_distinct = [&] {
+    for (;;) {
+      const std::int32_t ticket = DrawTicketNumber(state, range);
+      if (written->Insert(ticket)) return ticket;
+    }
+  };
+  return WriteTicketsFrom(draw_distinct, count, file, counter, counted);
+}
+
 std::optional<EInOutError> WriteRun(TIsaacState& state, std::int32_t range, std::int32_t count,
-                                    TOutputChannel& file, TOutputChannel* counter) {
+                                    TOutputChannel& file, TOutputChannel* counter,
+                                    TTicketSet* written) {
   TCounterText counted;
-  std::optional<EInOutError> failure = WriteTickets(state, range, count, file, counter, counted);
+  std::optional<EInOutError> failure =
+      WriteTickets(state, range, count, file, counter, counted, written);
   file.Close();
   if (!failure) failure = Check(file.Status(), ECheckSite::FileClose);
   if (counter != nullptr) {
@@ -101,18 +249,22 @@ std::optional<EInOutError> WriteRun(TIsaacState& state, std::int32_t range, std:
   return failure;
 }
 
-int Run(int argc, const char* const* argv) {
-  const platform::EStandardOutput standard_output = platform::SetUpStandardStreams();
+namespace {
 
-  const auto text = platform::CommandLineText();
-  const std::vector<std::string> arguments =
-      text ? SplitCommandLine(text->Line, text->NextCharacter) : NonEmptyArguments(argc, argv);
-  const TCheckedArguments checked = CheckArguments(arguments);
-  if (!checked.Request) {
-    WriteStandardError(Diagnostic(checked.Refusal) + std::string(kUsage));
-    return 2;
+int RunDraw(const TCommand& command, platform::EStandardOutput standard_output,
+            const char* argv0) {
+  const TRunRequest& request = command.Run;
+  // Allocated before the file is touched, so that a lack of memory leaves
+  // it alone.
+  std::optional<TTicketSet> written;
+  if (command.Distinct) {
+    try {
+      written.emplace(request.Range);
+    } catch (const std::bad_alloc&) {
+      WriteStandardError(Diagnostic("not enough memory to keep the tickets written; nothing written"));
+      return 1;
+    }
   }
-  const TRunRequest& request = *checked.Request;
 
   // Seeded before the file is touched, so a failing source leaves it alone.
   TIsaacState state;
@@ -133,11 +285,38 @@ int Run(int argc, const char* const* argv) {
   TOutputChannel console(stdout_sink, outputs.StdoutIsDevice, outputs.StdoutStatus);
 
   const auto failure = WriteRun(state, request.Range, request.Count, file,
-                                outputs.CounterShown ? &console : nullptr);
+                                outputs.CounterShown ? &console : nullptr,
+                                written ? &*written : nullptr);
   if (!failure) return 0;
-  WriteStandardError(platform::ToConsoleText(
-      FatalReport(platform::ModuleName(argc > 0 ? argv[0] : nullptr), *failure)));
+  WriteStandardError(platform::ToConsoleText(FatalReport(platform::ModuleName(argv0), *failure)));
   return 1;
+}
+
+}  // namespace
+
+int Run(int argc, const char* const* argv) {
+  const platform::EStandardOutput standard_output = platform::SetUpStandardStreams();
+
+  const auto text = platform::CommandLineText();
+  const std::vector<std::string> arguments =
+      text ? SplitCommandLine(text->Line, text->NextCharacter) : NonEmptyArguments(argc, argv);
+  const TCheckedCommand checked = CheckCommandLine(arguments, platform::kSlashHelp);
+  if (!checked.Command) {
+    WriteStandardError(Diagnostic(checked.Refusal) + std::string(kUsage));
+    return 2;
+  }
+  const TCommand& command = *checked.Command;
+  switch (command.Form) {
+    case EForm::Help:
+      return PrintText(std::string(kUsage) + "\n" + std::string(kHelp), standard_output);
+    case EForm::Version:
+      return PrintText(kVersion, standard_output);
+    case EForm::Decode:
+      return RunDecode(command, standard_output);
+    case EForm::Draw:
+      break;
+  }
+  return RunDraw(command, standard_output, argc > 0 ? argv[0] : nullptr);
 }
 
 }  // namespace ticketgen

@@ -7,16 +7,19 @@
 #include "ISAACP/isaacp.h"
 #include "driver/channel.h"
 #include "driver/io_error.h"
+#include "driver/ticket_set.h"
 
 namespace ticketgen {
 
 // Draws `count` tickets from 1 to `range`. Each ticket's line ("n\r\n") goes
 // to `file`, then, unless `counter` is null, the count so far ("i\r") goes to
 // `counter`, counting on from `counted`; each write is followed by a check of
-// its channel. Returns the first failure found.
+// its channel. Unless `written` is null, a ticket already in it is not
+// written again but drawn anew, and each ticket written is added to it.
+// Returns the first failure found.
 std::optional<EInOutError> WriteTickets(TIsaacState& state, std::int32_t range, std::int32_t count,
                                         TOutputChannel& file, TOutputChannel* counter,
-                                        TCounterText& counted);
+                                        TCounterText& counted, TTicketSet* written = nullptr);
 
 // The whole run after the outputs are open: WriteTickets, then the file's
 // last block and its close, then standard output's last block. The file is
@@ -24,11 +27,12 @@ std::optional<EInOutError> WriteTickets(TIsaacState& state, std::int32_t range, 
 // file that failed is written no more). Returns the first failure with the
 // check that found it.
 std::optional<EInOutError> WriteRun(TIsaacState& state, std::int32_t range, std::int32_t count,
-                                    TOutputChannel& file, TOutputChannel* counter);
+                                    TOutputChannel& file, TOutputChannel* counter,
+                                    TTicketSet* written = nullptr);
 
 // Runs the tool with the process's arguments; returns the exit status:
 // 0 after a complete run, 1 after a failure of the seed source, the output
-// file or a write, 2 when the command line is refused.
+// file, a write, a read or an input line, 2 when the command line is refused.
 int Run(int argc, const char* const* argv);
 
 }  // namespace ticketgen

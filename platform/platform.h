@@ -56,6 +56,13 @@ struct TCommandLineText {
 };
 [[nodiscard]] std::optional<TCommandLineText> CommandLineText();
 
+// Whether "/?" asks for help, as it does on Windows.
+#ifdef _WIN32
+inline constexpr bool kSlashHelp = true;
+#else
+inline constexpr bool kSlashHelp = false;
+#endif
+
 // --- Standard streams and files --------------------------------------------
 
 #ifdef _WIN32
@@ -72,6 +79,7 @@ enum class EStandardOutput { Open, Closed };
 // place. Answers whether standard output was open when the tool started.
 [[nodiscard]] EStandardOutput SetUpStandardStreams();
 
+[[nodiscard]] TFileHandle StandardInput();
 [[nodiscard]] TFileHandle StandardOutput();
 [[nodiscard]] TFileHandle StandardError();
 
@@ -88,7 +96,35 @@ enum class EStandardOutput { Open, Closed };
 [[nodiscard]] TErrorCode WriteAll(TFileHandle handle, const char* data, std::size_t size);
 [[nodiscard]] TErrorCode CloseFile(TFileHandle handle);
 
+// Reads at most `size` bytes (size > 0) into `data`, waiting for at least
+// one; `*got` is 0 at the end of the input. Continues after interrupts.
+[[nodiscard]] TErrorCode ReadSome(TFileHandle handle, char* data, std::size_t size,
+                                  std::size_t* got);
+
+// Whether `handle` is a terminal (a console on Windows).
+[[nodiscard]] bool IsTerminal(TFileHandle handle);
+
+// Whether a write failed because its reader has gone (a pipe's, a socket's).
+[[nodiscard]] bool IsBrokenPipe(TErrorCode code);
+
+// Ends the process the way a program ends whose reader has gone: on POSIX
+// systems by the signal SIGPIPE with its default action, as the standard
+// tools end in a pipe whose reader stops early (a shell reports status
+// 141); where there is no such signal, with status 0. Returns the status to
+// exit with, should the signal not end the process.
+[[nodiscard]] int EndAfterBrokenPipe();
+
 // --- Texts -------------------------------------------------------------------
+
+#ifdef _WIN32
+// Text is in the ANSI code page, and a text line ends in CR LF.
+inline constexpr bool kUtf8Text = false;
+inline constexpr std::string_view kTextLineEnd = "\r\n";
+#else
+// Text is UTF-8, and a text line ends in LF.
+inline constexpr bool kUtf8Text = true;
+inline constexpr std::string_view kTextLineEnd = "\n";
+#endif
 
 // The executable's file name without its directory; `argv0` where the system
 // cannot tell.

@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,6 +84,7 @@ EStandardOutput SetUpStandardStreams() {
   return standard_output;
 }
 
+TFileHandle StandardInput() { return STDIN_FILENO; }
 TFileHandle StandardOutput() { return STDOUT_FILENO; }
 TFileHandle StandardError() { return STDERR_FILENO; }
 
@@ -126,6 +128,36 @@ TErrorCode CloseFile(TFileHandle handle) {
   // is not a failure worth reporting.
   if (close(handle) != 0 && errno != EINTR) return errno;
   return 0;
+}
+
+TErrorCode ReadSome(TFileHandle handle, char* data, std::size_t size, std::size_t* got) {
+  for (;;) {
+    const ssize_t read_now = read(handle, data, size);
+    if (read_now >= 0) {
+      *got = static_cast<std::size_t>(read_now);
+      return 0;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+    // A descriptor left non-blocking by whoever shares it: wait for input
+    // instead of changing its flags under them.
+    pollfd wait_for{handle, POLLIN, 0};
+    if (poll(&wait_for, 1, -1) < 0 && errno != EINTR) return errno;
+  }
+}
+
+bool IsTerminal(TFileHandle handle) { return isatty(handle) == 1; }
+
+bool IsBrokenPipe(TErrorCode code) { return code == EPIPE; }
+
+int EndAfterBrokenPipe() {
+  (void)std::signal(SIGPIPE, SIG_DFL);
+  sigset_t pipe_only;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  (void)sigprocmask(SIG_UNBLOCK, &pipe_only, nullptr);
+  (void)raise(SIGPIPE);
+  return 128 + SIGPIPE;
 }
 
 std::string ModuleName(const char* argv0) {

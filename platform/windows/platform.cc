@@ -79,6 +79,7 @@ EStandardOutput SetUpStandardStreams() {
                                                              : EStandardOutput::Closed;
 }
 
+TFileHandle StandardInput() { return GetStdHandle(STD_INPUT_HANDLE); }
 TFileHandle StandardOutput() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 TFileHandle StandardError() { return GetStdHandle(STD_ERROR_HANDLE); }
 
@@ -120,6 +121,31 @@ TErrorCode WriteAll(TFileHandle handle, const char* data, std::size_t size) {
 }
 
 TErrorCode CloseFile(TFileHandle handle) { return CloseHandle(handle) != FALSE ? 0 : LastError(); }
+
+TErrorCode ReadSome(TFileHandle handle, char* data, std::size_t size, std::size_t* got) {
+  *got = 0;
+  // No standard input at all reads as an empty one.
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return 0;
+  DWORD read = 0;
+  const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  if (ReadFile(handle, data, chunk, &read, nullptr) == FALSE) {
+    const DWORD code = GetLastError();
+    // A pipe whose writer has closed it, read to its end.
+    if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;
+    return static_cast<TErrorCode>(code != NO_ERROR ? code : ERROR_GEN_FAILURE);
+  }
+  *got = read;
+  return 0;
+}
+
+bool IsTerminal(TFileHandle handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != FALSE;
+}
+
+bool IsBrokenPipe(TErrorCode code) { return code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE; }
+
+int EndAfterBrokenPipe() { return 0; }
 
 std::string ModuleName(const char* argv0) {
   std::array<char, MAX_PATH + 1> path{};

@@ -1,0 +1,143 @@
+#include "driver/decode_stream.h"
+
+#include <cstring>
+#include <vector>
+
+#include "driver/ticket_text.h"
+
+namespace ticketgen {
+namespace {
+
+using EKind = TDecodeOutcome::EKind;
+
+TDecodeOutcome WriteFailed(const TTextOutput& out) { return {EKind::WriteFailed, 0, {}, false, out.Status()}; }
+
+// Writes the draw of `ticket` as a line; false once a write has failed.
+template <typename Decoder>
+bool WriteDraw(const Decoder& decoder, std::int32_t ticket, std::string_view line_end,
+               TTextOutput& out) {
+  char* const room = out.Room(Decoder::kMaxLine + 3);
+  if (room == nullptr) return false;
+  out.Commit(WriteDrawLine(decoder.Decode(ticket), line_end, room));
+  out.EndLine();
+  return true;
+}
+
+// The input buffer: bytes [next, end) are still to be read, and a LF is
+// kept just past them, so a scan for the end of a line always stops.
+class TInputBuffer {
+ public:
+  TInputBuffer(TByteSource& in, std::size_t size)
+      : next_(nullptr), end_(nullptr), in_(in), bytes_(size + 1, '\n') {
+    next_ = end_ = bytes_.data();
+  }
+
+  // Replaces the buffer's bytes by the next ones read: false at the end of
+  // the input or when the read failed (see Status). Once the input has
+  // ended it is not read again, since a terminal would wait for more.
+  bool Refill() {
+    next_ = end_ = bytes_.data();
+    if (!ended_) {
+      const TByteSource::TRead read = in_.Read(bytes_.data(), bytes_.size() - 1);
+      status_ = read.Status;
+      if (!status_.Failed()) end_ += read.Size;
+      ended_ = end_ == next_;
+    }
+    *end_ = '\n';
+    return next_ != end_;
+  }
+
+  char* next_;
+  char* end_;
+  [[nodiscard]] TIoStatus Status() const { return status_; }
+
+ private:
+  TByteSource& in_;
+  std::vector<char> bytes_;
+  TIoStatus status_;
+  bool ended_ = false;
+};
+
+template <typename Decoder>
+TDecodeOutcome DecodeStreamWith(const Decoder& decoder, TByteSource& in,
+                                std::string_view line_end, TTextOutput& out,
+                                std::size_t buffer_size) {
+  constexpr auto kRange = static_cast<std::uint32_t>(Decoder::kRange);
+  TInputBuffer input(in, buffer_size);
+  // Writes out what is decoded, then reads on: false at the end of the
+  // input or on a failure, which `failure` then holds.
+  TDecodeOutcome failure;
+  const auto read_more = [&] {
+    out.Flush();
+    if (out.Status().Failed()) {
+      failure = WriteFailed(out);
+      return false;
+    }
+    if (input.Refill()) return true;
+    if (input.Status().Failed()) failure = {EKind::ReadFailed, 0, {}, false, input.Status()};
+    return false;
+  };
+  for (std::uint64_t line = 1;; ++line) {
+    if (input.next_ == input.end_ && !read_more()) break;
+    // The common line, whole in the buffer: 1 to 8 digits of a ticket
+    // number, then LF or CR LF. The LF past the buffer's bytes ends the
+    // scan but not the line.
+    const char* at = input.next_;
+    std::uint32_t value = 0;
+    while (static_cast<unsigned char>(*at - '0') < 10) value = value * 10 + static_cast<std::uint32_t>(*at++ - '0');
+    const auto digits = at - input.next_;
+    at += *at == '\r' ? 1 : 0;
+    if (*at == '\n' && at < input.end_ && digits >= 1 && digits <= 8 && value - 1 < kRange) {
+      input.next_ += at + 1 - input.next_;
+      if (!WriteDraw(decoder, static_cast<std::int32_t>(value), line_end, out)) return WriteFailed(out);
+      continue;
+    }
+    // Any other line, which may run on past the bytes in the buffer.
+    TTicketLine text(Decoder::kRange);
+    for (;;) {
+      const auto available = static_cast<std::size_t>(input.end_ - input.next_);
+      auto* const line_end_at = static_cast<char*>(std::memchr(input.next_, '\n', available));
+      if (line_end_at != nullptr) {
+        text.Add({input.next_, static_cast<std::size_t>(line_end_at - input.next_)});
+        input.next_ = line_end_at + 1;
+        break;
+      }
+      text.Add({input.next_, available});
+      input.next_ = input.end_;
+      if (!read_more()) break;
+    }
+    if (failure.Kind != EKind::Done) return failure;
+    const std::int32_t ticket = text.Ticket();
+    if (ticket == 0) {
+      out.Flush();
+      if (out.Status().Failed()) return WriteFailed(out);
+      return {EKind::BadLine, line, std::string(text.Text().Shown()), text.Text().Cut(), {}};
+    }
+    if (!WriteDraw(decoder, ticket, line_end, out)) return WriteFailed(out);
+  }
+  if (failure.Kind != EKind::Done) return failure;
+  out.Flush();
+  return out.Status().Failed() ? WriteFailed(out) : TDecodeOutcome{};
+}
+
+}  // namespace
+
+TDecodeOutcome DecodeTickets(const TLottery& lottery, std::span<const std::int32_t> tickets,
+                             std::string_view line_end, TTextOutput& out) {
+  return WithDecoder(lottery, [&](const auto& decoder) {
+    for (const std::int32_t ticket : tickets) {
+      if (!WriteDraw(decoder, ticket, line_end, out)) return WriteFailed(out);
+    }
+    out.Flush();
+    return out.Status().Failed() ? WriteFailed(out) : TDecodeOutcome{};
+  });
+}
+
+TDecodeOutcome DecodeStream(const TLottery& lottery, TByteSource& in, std::string_view line_end,
+                            TTextOutput& out, std::size_t buffer_size) {
+  return WithDecoder(lottery, [&](const auto& decoder) {
+    return DecodeStreamWith(decoder, in, line_end, out, buffer_size);
+  });
+}
+
+}  // namespace ticketgen

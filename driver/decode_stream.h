@@ -1,0 +1,55 @@
+// The decode form: ticket numbers in, the numbers of their draws out, one
+// line each, in input order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "driver/decode.h"
+#include "driver/io_error.h"
+#include "driver/lottery.h"
+#include "driver/text_output.h"
+
+namespace ticketgen {
+
+// Where the decode form's input comes from.
+class TByteSource {
+ public:
+  struct TRead {
+    std::size_t Size = 0;  // bytes read; 0 at the end of the input
+    TIoStatus Status;      // why nothing could be read
+  };
+  virtual ~TByteSource() = default;
+  // Reads at most `size` bytes (size > 0) into `data`.
+  virtual TRead Read(char* data, std::size_t size) = 0;
+};
+
+// How a decode run ended.
+struct TDecodeOutcome {
+  enum class EKind { Done, BadLine, ReadFailed, WriteFailed };
+  EKind Kind = EKind::Done;
+  std::uint64_t Line = 0;  // BadLine: its number, from 1
+  std::string Shown;       // BadLine: its first bytes, without the line end
+  bool Cut = false;        // BadLine: more bytes followed those shown
+  TIoStatus Status;        // ReadFailed, WriteFailed: the failure
+};
+
+// Writes the draw of each of `tickets` (each in 1..lottery.Range), then
+// flushes `out`. Done, or WriteFailed.
+TDecodeOutcome DecodeTickets(const TLottery& lottery, std::span<const std::int32_t> tickets,
+                             std::string_view line_end, TTextOutput& out);
+
+// Reads `in` to its end, one ticket number of `lottery` per line (see
+// TTicketLine; a last line without a line end counts, and an input that
+// ends with a line end has no empty line after it), and writes the draw of
+// each. Stops at the first line that is no ticket number, after writing
+// every line before it. Whatever has been decoded is written out before
+// each read, so a reader sees each line's draw before the tool waits for
+// the next line. `buffer_size` is the most read at once.
+TDecodeOutcome DecodeStream(const TLottery& lottery, TByteSource& in, std::string_view line_end,
+                            TTextOutput& out, std::size_t buffer_size = std::size_t{128} << 10);
+
+}  // namespace ticketgen

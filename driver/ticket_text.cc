@@ -1,0 +1,59 @@
+#include "driver/ticket_text.h"
+
+namespace ticketgen {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+void TTicketText::Add(std::string_view bytes) {
+  const std::size_t room = kShownBytes - shown_.size();
+  if (bytes.size() > room) cut_ = true;
+  shown_.append(bytes.substr(0, room));
+  for (const char c : bytes) {
+    const bool digit = c >= '0' && c <= '9';
+    switch (state_) {
+      case EState::Before:
+        if (IsBlank(c)) continue;
+        state_ = digit ? EState::Digits : EState::Bad;
+        if (digit) value_ = c - '0';
+        continue;
+      case EState::Digits:
+        if (digit) {
+          // Held just past the range, so it cannot overflow.
+          value_ = value_ * 10 + (c - '0');
+          if (value_ > range_) value_ = range_ + 1;
+        } else {
+          state_ = IsBlank(c) ? EState::After : EState::Bad;
+        }
+        continue;
+      case EState::After:
+        if (!IsBlank(c)) state_ = EState::Bad;
+        continue;
+      case EState::Bad:
+        return;
+    }
+  }
+}
+
+std::int32_t TTicketText::Ticket() const {
+  const bool number = state_ == EState::Digits || state_ == EState::After;
+  return number && value_ >= 1 && value_ <= range_ ? value_ : 0;
+}
+
+std::int32_t ParseTicket(std::string_view text, std::int32_t range) {
+  TTicketText ticket(range);
+  ticket.Add(text);
+  return ticket.Ticket();
+}
+
+void TTicketLine::Add(std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (held_cr_) text_.Add("\r");
+  held_cr_ = bytes.back() == '\r';
+  if (held_cr_) bytes.remove_suffix(1);
+  text_.Add(bytes);
+}
+
+}  // namespace ticketgen

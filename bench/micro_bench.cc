@@ -1,11 +1,15 @@
 // Micro-benchmarks of everything a run does besides its write calls.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include "ISAACP/isaacp.h"
 #include "driver/arguments.h"
 #include "driver/channel.h"
+#include "driver/decode.h"
+#include "driver/draw.h"
 #include "driver/ticketgen.h"
 #include "tests/tools/plain_isaac.h"
 
@@ -77,6 +81,26 @@ void BM_TicketPath(benchmark::State& st, std::int32_t range) {
 }
 BENCHMARK_CAPTURE(BM_TicketPath, L, kRangeL);
 BENCHMARK_CAPTURE(BM_TicketPath, M, kRangeM);
+
+// Decoding: a ticket number to the text line of its draw, for tickets
+// drawn as a run draws them.
+template <typename Decoder>
+void BM_DecodeTicket(benchmark::State& st, const Decoder& decoder) {
+  TIsaacState state;
+  IsaacSeedFromSystem(state);
+  std::vector<std::int32_t> tickets(1 << 16);
+  for (auto& ticket : tickets) ticket = DrawTicketNumber(state, Decoder::kRange);
+  std::array<char, Decoder::kMaxLine + 3> line{};
+  std::size_t at = 0;
+  for (auto _ : st) {
+    char* const end = WriteDrawLine(decoder.Decode(tickets[at]), "\n", line.data());
+    benchmark::DoNotOptimize(end);
+    at = (at + 1) & (tickets.size() - 1);
+  }
+  st.SetItemsProcessed(st.iterations());  // items are tickets
+}
+BENCHMARK_CAPTURE(BM_DecodeTicket, L, kDecoderL);
+BENCHMARK_CAPTURE(BM_DecodeTicket, M, kDecoderM);
 
 }  // namespace
 }  // namespace ticketgen

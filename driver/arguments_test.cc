@@ -122,5 +122,70 @@ TEST(CheckArguments, ChecksCountThenCountArgumentThenMode) {
   }
 }
 
+// Options come before the mode and end at the first argument that is not
+// one, or at "--"; every command line of the main form reads as before.
+TEST(CheckCommandLine, FormsAndOptions) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string expected;  // the form and its details, or the refusal
+  };
+  const auto show = [](const TCheckedCommand& checked) -> std::string {
+    if (!checked.Command) return "refused: " + checked.Refusal;
+    const TCommand& c = *checked.Command;
+    switch (c.Form) {
+      case EForm::Help:
+        return "help";
+      case EForm::Version:
+        return "version";
+      case EForm::Decode: {
+        std::string text = std::string("decode ") + c.Lottery->Letter;
+        for (const std::int32_t ticket : c.Tickets) text.append(" ").append(std::to_string(ticket));
+        return text;
+      }
+      case EForm::Draw:
+        return std::string(c.Distinct ? "distinct " : "draw ") + c.Lottery->Letter + " " +
+               std::to_string(c.Run.Count) + " " + c.Run.FileName;
+    }
+    return "?";
+  };
+  const Case cases[] = {
+      {{"L", "5", "f"}, "draw L 5 f"},
+      {{"L", "5", "--help"}, "draw L 5 --help"},
+      {{"L", "-$FFFFFFFF", "-f"}, "draw L 1 -f"},
+      {{"--", "m", "5", "f"}, "draw M 5 f"},
+      {{"-u", "M", "850668", "f"}, "distinct M 850668 f"},
+      {{"--distinct", "--", "L", "2", "f"}, "distinct L 2 f"},
+      {{"-d", "L"}, "decode L"},
+      {{"--decode", "m", "1", " 850668 "}, "decode M 1 850668"},
+      {{"-d", "-d", "L", "007"}, "decode L 7"},
+      {{"--help"}, "help"},
+      {{"-h"}, "help"},
+      {{"--version"}, "version"},
+      {{"-x"}, "refused: unknown option '-x'"},
+      {{"--frobnicate", "L", "5", "f"}, "refused: unknown option '--frobnicate'"},
+      {{"-", "L"}, "refused: unknown option '-'"},
+      {{"/?"}, "refused: expected 3 arguments (mode, count, file), got 1"},
+      {{"--help", "L"}, "refused: '--help' takes no other arguments"},
+      {{"--version", "--help"}, "refused: '--help' takes no other arguments"},
+      {{"-d", "-u", "L", "5", "f"}, "refused: options '-d' and '-u' exclude each other"},
+      {{"-d"}, "refused: expected a mode (L or M), then any ticket numbers"},
+      {{"-d", "K"}, "refused: invalid mode 'K' (L for 6 of 49, M for 5 of 42)"},
+      {{"-d", "L", "1", "0"}, "refused: invalid ticket '0' for L (a whole number from 1 to 13983816)"},
+      {{"-d", "M", "850669"},
+       "refused: invalid ticket '850669' for M (a whole number from 1 to 850668)"},
+      {{"-d", "L", "5\r"},
+       "refused: invalid ticket '5\\r' for L (a whole number from 1 to 13983816)"},
+      {{"-d", "--", "-L"}, "refused: invalid mode '-L' (L for 6 of 49, M for 5 of 42)"},
+      {{"-u", "M", "850669", "f"},
+       "refused: count 850669 is above the 850668 tickets of M, and '-u' writes each at most "
+       "once"},
+      {{"-u", "L", "5"}, "refused: expected 3 arguments (mode, count, file), got 2"},
+      {{"--", "--help"}, "refused: expected 3 arguments (mode, count, file), got 1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(show(CheckCommandLine(c.arguments, false)), c.expected);
+  const std::vector<std::string> slash_help{"/?"};
+  EXPECT_EQ(show(CheckCommandLine(slash_help, true)), "help");
+}
+
 }  // namespace
 }  // namespace ticketgen

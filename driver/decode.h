@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "driver/lottery.h"
 
@@ -41,6 +42,7 @@ constexpr std::uint32_t Binomial(std::size_t m, std::size_t j) {
 template <std::size_t Drawn, std::size_t Pool>
 class TDrawDecoder {
   static_assert(Drawn >= 1 && Drawn < Pool && Pool <= 99, "numbers of at most two digits");
+  static_assert(Binomial(Pool, Drawn) < (1u << 24), "a binomial and an m share a word");
 
  public:
   static constexpr std::int32_t kRange = static_cast<std::int32_t>(Binomial(Pool, Drawn));
@@ -62,15 +64,17 @@ class TDrawDecoder {
     // of r that agree above bit shift_[j]; its guess is the m of the
     // smallest of them, so the m of any r in it is the guess or a little
     // more. Buckets are narrow where C(m, j) grows fast, which is where
-    // nearly all tickets are, so a guess is nearly always right.
+    // nearly all tickets are, so a guess is nearly always right. Each holds
+    // m in its top 8 bits and C(m, j), which is below 2^24, in the rest:
+    // one load gives both.
     for (std::size_t j = 2; j <= Drawn; ++j) {
       unsigned shift = 0;
       while (((binomial_[j][Pool] - 1) >> shift) >= kBuckets) ++shift;
       shift_[j] = shift;
+      std::size_t m = j - 1;
       for (std::uint32_t bucket = 0; bucket < kBuckets; ++bucket) {
-        std::size_t m = j - 1;
         while (m + 1 < Pool && binomial_[j][m + 1] <= (bucket << shift)) ++m;
-        guess_[j][bucket] = static_cast<std::uint8_t>(m);
+        guess_[j][bucket] = static_cast<std::uint32_t>(m << 24) | binomial_[j][m];
       }
     }
   }
@@ -79,22 +83,33 @@ class TDrawDecoder {
   [[nodiscard]] TDraw Decode(std::int32_t ticket) const {
     TDraw draw{};
     auto r = static_cast<std::uint32_t>(kRange - ticket);
-    for (std::size_t j = Drawn; j >= 2; --j) {
-      const auto& binomial = binomial_[j];
-      std::size_t m = guess_[j][r >> shift_[j]];
-      while (binomial[m + 1] <= r) ++m;
-      r -= binomial[m];
-      draw[Drawn - j] = static_cast<std::uint8_t>(Pool - m);
-    }
+    // Levels Drawn down to 2, unrolled. Most guesses are right, and then
+    // the loop that corrects one is a branch that is not taken.
+    [&]<std::size_t... Step>(std::index_sequence<Step...>) {
+      const auto level = [&](std::size_t j) {
+        const std::uint32_t guess = guess_[j][r >> shift_[j]];
+        std::size_t m = guess >> 24;
+        std::uint32_t below = guess & 0xFFFFFFu;
+        if (binomial_[j][m + 1] <= r) {
+          do {
+            ++m;
+          } while (binomial_[j][m + 1] <= r);
+          below = binomial_[j][m];
+        }
+        r -= below;
+        draw[Drawn - j] = static_cast<std::uint8_t>(Pool - m);
+      };
+      (level(Drawn - Step), ...);
+    }(std::make_index_sequence<Drawn - 1>());
     // C(m, 1) = m: the last m is what is left.
     draw[Drawn - 1] = static_cast<std::uint8_t>(Pool - r);
     return draw;
   }
 
  private:
-  static constexpr std::uint32_t kBuckets = 1024;
+  static constexpr std::uint32_t kBuckets = 4096;
   std::array<std::array<std::uint32_t, Pool + 1>, Drawn + 1> binomial_{};
-  std::array<std::array<std::uint8_t, kBuckets>, Drawn + 1> guess_{};
+  std::array<std::array<std::uint32_t, kBuckets>, Drawn + 1> guess_{};
   std::array<unsigned, Drawn + 1> shift_{};
 };
 
@@ -125,7 +140,7 @@ struct TNumberTexts {
 inline constexpr TNumberTexts kNumberTexts;
 
 // Writes `draw` as its numbers in decimal, one blank between them, then
-// `line_end` (one or two bytes), at `out`, which must have room for the
+// `line_end` ("\n" or "\r\n"), at `out`, which must have room for the
 // longest line and three bytes more; returns the end of what was written.
 template <std::size_t Drawn>
 char* WriteDrawLine(const std::array<std::uint8_t, Drawn>& draw, std::string_view line_end,
@@ -135,8 +150,9 @@ char* WriteDrawLine(const std::array<std::uint8_t, Drawn>& draw, std::string_vie
     out += kNumberTexts.Length[number];
   }
   // The blank after the last number becomes the line end.
-  std::memcpy(out - 1, line_end.data(), line_end.size());
-  return out - 1 + line_end.size();
+  out[-1] = line_end[0];
+  if (line_end.size() > 1) *out++ = line_end[1];
+  return out;
 }
 
 }  // namespace ticketgen

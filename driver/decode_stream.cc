@@ -84,34 +84,37 @@ TDecodeOutcome DecodeStreamWith(const Decoder& decoder, TByteSource& in,
     // scan but not the line.
     const char* at = input.next_;
     std::uint32_t value = 0;
-    while (static_cast<unsigned char>(*at - '0') < 10) value = value * 10 + static_cast<std::uint32_t>(*at++ - '0');
+    while (static_cast<unsigned char>(*at - '0') < 10) {
+      value = value * 10 + static_cast<std::uint32_t>(*at++ - '0');
+    }
     const auto digits = at - input.next_;
     at += *at == '\r' ? 1 : 0;
+    std::int32_t ticket = 0;
     if (*at == '\n' && at < input.end_ && digits >= 1 && digits <= 8 && value - 1 < kRange) {
       input.next_ += at + 1 - input.next_;
-      if (!WriteDraw(decoder, static_cast<std::int32_t>(value), line_end, out)) return WriteFailed(out);
-      continue;
-    }
-    // Any other line, which may run on past the bytes in the buffer.
-    TTicketLine text(Decoder::kRange);
-    for (;;) {
-      const auto available = static_cast<std::size_t>(input.end_ - input.next_);
-      auto* const line_end_at = static_cast<char*>(std::memchr(input.next_, '\n', available));
-      if (line_end_at != nullptr) {
-        text.Add({input.next_, static_cast<std::size_t>(line_end_at - input.next_)});
-        input.next_ = line_end_at + 1;
-        break;
+      ticket = static_cast<std::int32_t>(value);
+    } else {
+      // Any other line, which may run on past the bytes in the buffer.
+      TTicketLine text(Decoder::kRange);
+      for (;;) {
+        const auto available = static_cast<std::size_t>(input.end_ - input.next_);
+        auto* const found = static_cast<char*>(std::memchr(input.next_, '\n', available));
+        if (found != nullptr) {
+          text.Add({input.next_, static_cast<std::size_t>(found - input.next_)});
+          input.next_ = found + 1;
+          break;
+        }
+        text.Add({input.next_, available});
+        input.next_ = input.end_;
+        if (!read_more()) break;
       }
-      text.Add({input.next_, available});
-      input.next_ = input.end_;
-      if (!read_more()) break;
-    }
-    if (failure.Kind != EKind::Done) return failure;
-    const std::int32_t ticket = text.Ticket();
-    if (ticket == 0) {
-      out.Flush();
-      if (out.Status().Failed()) return WriteFailed(out);
-      return {EKind::BadLine, line, std::string(text.Text().Shown()), text.Text().Cut(), {}};
+      if (failure.Kind != EKind::Done) return failure;
+      ticket = text.Ticket();
+      if (ticket == 0) {
+        out.Flush();
+        if (out.Status().Failed()) return WriteFailed(out);
+        return {EKind::BadLine, line, std::string(text.Text().Shown()), text.Text().Cut(), {}};
+      }
     }
     if (!WriteDraw(decoder, ticket, line_end, out)) return WriteFailed(out);
   }

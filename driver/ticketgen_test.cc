@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,34 @@ TEST(WriteRun, EveryOutputIsFinishedAndTheFirstFailureReported) {
     EXPECT_EQ(run.file_sink.closes, 1) << c.what;
     EXPECT_EQ(run.counter_sink.All(), c.counter) << c.what;
   }
+}
+
+// A generator whose next words are scripted: they are taken from Results
+// in order, from Index 0, before any refill.
+TIsaacState ScriptedWords(std::initializer_list<std::uint32_t> words) {
+  TIsaacState state = SeededWithByte<0>();
+  state.Index = 0;
+  state.Current = 0;
+  std::copy(words.begin(), words.end(), state.Results.begin());
+  return state;
+}
+
+TEST(WriteTickets, DistinctSkipsATicketDrawnAgain) {
+  // Tickets 5, 7, 5, 5, 7, 9, 5, 2: the words differ in their low bits,
+  // so the draw's skip of a repeated word does not come in.
+  TRecordedRun run(false);
+  run.state = ScriptedWords({5u << 8, 7u << 8, 5u << 8 | 1, 5u << 8 | 2, 7u << 8 | 1, 9u << 8,
+                             5u << 8 | 3, 2u << 8});
+  TTicketSet written(kRangeM);
+  TCounterText counted;
+  EXPECT_FALSE(WriteTickets(run.state, kRangeM, 4, run.file, &run.counter, counted, &written));
+  run.file.Flush();
+  run.counter.Flush();
+  EXPECT_EQ(run.file_sink.All(), "5\r\n7\r\n9\r\n2\r\n");
+  EXPECT_EQ(run.counter_sink.All(), "1\r2\r3\r4\r");
+  EXPECT_EQ(run.state.Index, 8);
+  EXPECT_FALSE(written.Insert(9));
+  EXPECT_TRUE(written.Insert(1));
 }
 
 TEST(WriteRun, WithoutACounterTheFileGetsTheTicketsOnly) {

@@ -12,7 +12,10 @@
 
 namespace ticketgen::cli_test {
 
-inline const std::string kUsage = "usage: ticketgen L|M COUNT FILE\n";
+inline const std::string kUsage =
+    "usage: ticketgen [--distinct] L|M COUNT FILE\n"
+    "       ticketgen --decode L|M [TICKET...]\n"
+    "       ticketgen --help | --version\n";
 
 // The whole file, or "" when it cannot be read.
 inline std::string ReadFile(const std::string& path) {
@@ -50,6 +53,33 @@ inline std::vector<long> TicketLines(const std::string& content, long range) {
     at = end + 2;
   }
   return tickets;
+}
+
+// C(m, j), plainly.
+inline long Binomial(long m, long j) {
+  if (j < 0 || m < j) return 0;
+  long value = 1;
+  for (long i = 1; i <= j; ++i) value = value * (m - j + i) / i;
+  return value;
+}
+
+// The ticket number of a draw line "c1 c2 ... ck" of a lottery that draws
+// k of 1..n: its place in the lexicographic list of all draws,
+// C(n, k) - [C(n - c1, k) + C(n - c2, k - 1) + ... + C(n - ck, 1)]; 0 when
+// the line is not k ascending numbers of 1..n, one blank apart.
+inline long TicketOfDrawLine(const std::string& line, long k, long n) {
+  std::istringstream in(line);
+  std::vector<long> draw;
+  for (long c = 0; in >> c;) draw.push_back(c);
+  std::string rebuilt;
+  for (const long c : draw) rebuilt.append(rebuilt.empty() ? "" : " ").append(std::to_string(c));
+  if (rebuilt != line || static_cast<long>(draw.size()) != k) return 0;
+  long ticket = Binomial(n, k);
+  for (std::size_t i = 0; i < draw.size(); ++i) {
+    if (draw[i] < 1 || draw[i] > n || (i > 0 && draw[i] <= draw[i - 1])) return 0;
+    ticket -= Binomial(n - draw[i], k - static_cast<long>(i));
+  }
+  return ticket;
 }
 
 // The counter's text for tickets `from` to `to`: each number followed by CR.

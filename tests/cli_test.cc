@@ -46,6 +46,7 @@ enum class EStdout {
   DevFull,            // every write fails with ENOSPC
   DevNull,            // a character device that takes everything
   PipeWithoutReader,  // every write fails with EPIPE
+  PipeReadOneLine,    // the reader takes one line and goes, as `| head -n 1` does
   AppendToFile,       // the regular file, opened for appending, not truncated
   Terminal,           // a pseudo-terminal in raw mode, read after the run
 };
@@ -74,10 +75,13 @@ struct TRunOptions {
   // Standard input and error closed instead of inherited and a pipe.
   bool stdin_closed = false;
   bool stderr_closed = false;
+  // Standard input: a file holding this text; /dev/null when null.
+  const std::string* input = nullptr;
 };
 
 struct TRun {
-  int status = -1;
+  int status = -1;  // -1 when a signal ended the process
+  int signal = 0;   // the signal that ended it
   std::string out;  // standard output, when it went to a file or EStdout::Pipe
   std::string err;
 };
@@ -121,8 +125,9 @@ void FailOnFiles(const TFileFault& fault) {
 }
 
 // Reads both pipes to their end, appending to `out` and `err`; a descriptor
-// of -1 is left out. Closes the descriptors.
-void Drain(int out_fd, int err_fd, std::string* out, std::string* err) {
+// of -1 is left out. Closes the descriptors; `out_fd` as soon as `out` holds
+// a whole line when `one_line`.
+void Drain(int out_fd, int err_fd, std::string* out, std::string* err, bool one_line = false) {
   std::array<pollfd, 2> fds{{{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}}};
   const std::array<std::string*, 2> texts{out, err};
   std::array<char, 4096> chunk{};
@@ -137,7 +142,9 @@ void Drain(int out_fd, int err_fd, std::string* out, std::string* err) {
       const ssize_t got = read(fds[i].fd, chunk.data(), chunk.size());
       if (got > 0) {
         texts[i]->append(chunk.data(), static_cast<std::size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
+      }
+      const bool enough = i == 0 && one_line && texts[i]->find('\n') != std::string::npos;
+      if (enough || got == 0 || (got < 0 && errno != EINTR)) {
         close(fds[i].fd);
         fds[i].fd = -1;
       }
@@ -194,9 +201,12 @@ class CliTest : public ::testing::Test {
     std::array<int, 2> out_pipe{-1, -1};
     std::array<int, 2> err_pipe{-1, -1};
     EXPECT_EQ(pipe2(err_pipe.data(), O_CLOEXEC), 0);
-    if (options.out == EStdout::Pipe || options.out == EStdout::PipeWithoutReader) {
+    if (options.out == EStdout::Pipe || options.out == EStdout::PipeWithoutReader ||
+        options.out == EStdout::PipeReadOneLine) {
       EXPECT_EQ(pipe2(out_pipe.data(), O_CLOEXEC), 0);
     }
+    const std::string in_path = Path("stdin");
+    if (options.input != nullptr) WriteFile(in_path, *options.input);
     if (options.out == EStdout::PipeWithoutReader) {
       close(out_pipe[0]);  // the reader is gone before the tool starts
       out_pipe[0] = -1;
@@ -221,6 +231,7 @@ class CliTest : public ::testing::Test {
           break;
         case EStdout::Pipe:
         case EStdout::PipeWithoutReader:
+        case EStdout::PipeReadOneLine:
           dup2(out_pipe[1], 1);
           break;
         case EStdout::Closed:
@@ -245,8 +256,14 @@ class CliTest : public ::testing::Test {
           break;
         }
       }
-      if (options.stdin_closed) close(0);
+      if (options.stdin_closed) {
+        close(0);
+      } else {
+        dup2(open(options.input != nullptr ? in_path.c_str() : "/dev/null", O_RDONLY | O_CLOEXEC), 0);
+      }
       umask(options.umask);
+      // Relative file names are the test's own.
+      if (chdir(dir_.c_str()) != 0) _exit(123);
       if (options.file_size_limit) {
         const rlimit limit{*options.file_size_limit, *options.file_size_limit};
         if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) {
@@ -273,11 +290,13 @@ class CliTest : public ::testing::Test {
       EXPECT_EQ(waitpid(pid, &wait_status, 0), pid);
       run.out = ReadTerminal(terminal);
     } else {
-      Drain(out_pipe[0], err_pipe[0], &run.out, &run.err);
+      Drain(out_pipe[0], err_pipe[0], &run.out, &run.err, options.out == EStdout::PipeReadOneLine);
       EXPECT_EQ(waitpid(pid, &wait_status, 0), pid);
     }
-    EXPECT_TRUE(WIFEXITED(wait_status)) << "killed by signal " << WTERMSIG(wait_status);
     run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    run.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+    EXPECT_TRUE(run.signal == 0 || options.out == EStdout::PipeReadOneLine)
+        << "killed by signal " << run.signal;
     if (options.out == EStdout::File || options.out == EStdout::AppendToFile) {
       run.out = ReadFile(out_path);
     }
@@ -335,7 +354,7 @@ TEST_F(CliTest, RefusedCommandLinesLeaveTheFileAlone) {
       {{"L", "2147483648", file}, "ticketgen: invalid count '2147483648'"},
       {{"L", "5 ", file}, "ticketgen: invalid count '5 '"},
       {{"K", "3", file}, "ticketgen: invalid mode 'K'"},
-      {{"\xE4", "3", file}, "ticketgen: invalid mode '\xE4'"},
+      {{"\xE4", "3", file}, "ticketgen: invalid mode '\\xe4'"},
   };
   for (const Case& c : cases) {
     WriteFile(file, "precious\r\n");
@@ -344,7 +363,7 @@ TEST_F(CliTest, RefusedCommandLinesLeaveTheFileAlone) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.substr(0, c.diagnostic.size()), c.diagnostic);
     EXPECT_EQ(run.err.substr(run.err.size() - kUsage.size()), kUsage);
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 4);
     EXPECT_EQ(ReadFile(file), "precious\r\n");
   }
 }
@@ -584,6 +603,178 @@ TEST_F(CliTest, CounterIsWrittenAtOnceToACharacterDevice) {
   const TRun run = Run({"L", "300", Path("t.txt")}, {.out = EStdout::DevNull});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(TicketLines(ReadFile(Path("t.txt")), 13983816).size(), 300u);
+}
+
+}  // namespace
+}  // namespace ticketgen::cli_test
+
+namespace ticketgen::cli_test {
+namespace {
+
+// The decode form with tickets as arguments and on standard input, as LF
+// lines, as CR LF lines and as the tool's own file, each refusal and each
+// bad line with its diagnostic, and the lines before a bad line written.
+TEST_F(CliTest, DecodeForms) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::optional<std::string> input;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const std::string l_rule = " for L (a whole number from 1 to 13983816)\n";
+  const Case cases[] = {
+      {"arguments", {"--decode", "L", "1", "13983816"}, std::nullopt, 0,
+       "1 2 3 4 5 6\n44 45 46 47 48 49\n", ""},
+      {"-d and M", {"-d", "m", "38", "39"}, std::nullopt, 0, "1 2 3 4 42\n1 2 3 5 6\n", ""},
+      {"LF lines", {"--decode", "L"}, "2\n45\n", 0, "1 2 3 4 5 7\n1 2 3 4 6 7\n", ""},
+      {"CR LF lines, blanks, no last line end", {"--decode", "L"}, " 44\r\n5052573 ", 0,
+       "1 2 3 4 5 49\n4 8 17 31 45 46\n", ""},
+      {"empty input", {"--decode", "L"}, "", 0, "", ""},
+      {"a bad line", {"--decode", "L"}, "1\r\n2\r\nx5\r\n3\r\n", 1,
+       "1 2 3 4 5 6\n1 2 3 4 5 7\n", "ticketgen: standard input, line 3: invalid ticket 'x5'" + l_rule},
+      {"an empty line", {"--decode", "L"}, "1\n\n3\n", 1, "1 2 3 4 5 6\n",
+       "ticketgen: standard input, line 2: invalid ticket ''" + l_rule},
+      {"a line past the range of M", {"--decode", "M"}, "850669\r\n", 1, "",
+       "ticketgen: standard input, line 1: invalid ticket '850669' for M (a whole number from 1 "
+       "to 850668)\n"},
+      {"a long line with an escape", {"--decode", "L"}, "\x1b[2J" + std::string(100, '9') + "\n", 1,
+       "",
+       "ticketgen: standard input, line 1: invalid ticket '\\x1b[2J" + std::string(60, '9') +
+           "'..." + l_rule},
+      {"a bad argument", {"--decode", "L", "5", "0"}, std::nullopt, 2, "",
+       "ticketgen: invalid ticket '0'" + l_rule + kUsage},
+      {"no mode", {"--decode"}, std::nullopt, 2, "",
+       "ticketgen: expected a mode (L or M), then any ticket numbers\n" + kUsage},
+      {"a bad mode", {"-d", "K"}, std::nullopt, 2, "",
+       "ticketgen: invalid mode 'K' (L for 6 of 49, M for 5 of 42)\n" + kUsage},
+      {"with --distinct", {"-d", "-u", "L"}, std::nullopt, 2, "",
+       "ticketgen: options '-d' and '-u' exclude each other\n" + kUsage},
+  };
+  for (const Case& c : cases) {
+    const TRun run =
+        Run(c.arguments, {.out = EStdout::Pipe, .input = c.input ? &*c.input : nullptr});
+    EXPECT_EQ(run.status, c.status) << c.what;
+    EXPECT_EQ(run.out, c.out) << c.what;
+    EXPECT_EQ(run.err, c.err) << c.what;
+  }
+}
+
+// A run's own tickets, piped in, come out as the draws they stand for.
+TEST_F(CliTest, DecodeTheToolsOwnOutput) {
+  const TRun tickets = Run({"L", "1000", "/dev/stdout"}, {.out = EStdout::Pipe});
+  ASSERT_EQ(tickets.status, 0) << tickets.err;
+  const TRun run = Run({"--decode", "L"}, {.out = EStdout::Pipe, .input = &tickets.out});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::istringstream drawn(run.out);
+  std::string line;
+  std::vector<long> decoded;
+  while (std::getline(drawn, line)) decoded.push_back(TicketOfDrawLine(line, 6, 49));
+  EXPECT_EQ(decoded, TicketLines(tickets.out, 13983816));
+}
+
+TEST_F(CliTest, DecodeOutputFailures) {
+  const TRun full = Run({"--decode", "L", "1"}, {.out = EStdout::DevFull});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "ticketgen: write error: No space left on device\n");
+
+  const TRun closed = Run({"--decode", "L", "1"}, {.out = EStdout::Closed});
+  EXPECT_EQ(closed.status, 1);
+  EXPECT_EQ(closed.err, "ticketgen: write error: standard output is closed\n");
+  // Nothing to write, nothing lost.
+  EXPECT_EQ(Run({"--decode", "L"}, {.out = EStdout::Closed}).status, 0);
+
+  // A reader that stops early ends the run quietly, by SIGPIPE, as the
+  // standard tools end in a pipe; the rest of the input is not read.
+  std::string input;
+  for (int i = 1; i <= 200000; ++i) input += std::to_string(i) + "\r\n";
+  const TRun head = Run({"--decode", "L"}, {.out = EStdout::PipeReadOneLine, .input = &input});
+  EXPECT_EQ(head.signal, SIGPIPE);
+  EXPECT_EQ(head.err, "");
+  EXPECT_EQ(head.out.substr(0, 12), "1 2 3 4 5 6\n");
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+  for (const std::string option : {"--help", "-h"}) {
+    const TRun help = Run({option}, {.out = EStdout::Pipe});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.substr(0, kUsage.size()), kUsage);
+    for (const char* mentioned : {"13983816", "850668", "--decode", "--distinct", "Exit status",
+                                  "man ticketgen"}) {
+      EXPECT_NE(help.out.find(mentioned), std::string::npos) << mentioned;
+    }
+  }
+  const TRun version = Run({"--version"}, {.out = EStdout::Pipe});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "ticketgen " TICKETGEN_VERSION
+                         "\nCopyright (c) 2026 The ticketgen authors, under the MIT License.\n");
+
+  const TRun full = Run({"--help"}, {.out = EStdout::DevFull});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "ticketgen: write error: No space left on device\n");
+}
+
+// Options come before the mode; after it, or after "--", an argument that
+// begins with '-' is an ordinary argument of the main form.
+TEST_F(CliTest, OptionsEndAtTheMode) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string file;  // relative to the test's folder, where the tool runs
+    std::size_t tickets;
+  };
+  const Case cases[] = {
+      {{"L", "5", "--help"}, "--help", 5},
+      {{"L", "-$FFFFFFFF", "-x"}, "-x", 1},
+      {{"--", "L", "2", "t.txt"}, "t.txt", 2},
+  };
+  for (const Case& c : cases) {
+    const TRun run = Run(c.arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Counter(1, static_cast<long>(c.tickets)));
+    EXPECT_EQ(TicketLines(ReadFile(Path(c.file)), 13983816).size(), c.tickets);
+  }
+  for (const std::vector<std::string>& refused :
+       std::vector<std::vector<std::string>>{{"-x"}, {"--frobnicate", "L", "5", "f"}, {"--help", "L"}}) {
+    const TRun run = Run(refused);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.substr(run.err.size() - kUsage.size()), kUsage);
+  }
+}
+
+// A carriage return or an escape sequence in an argument shows as an
+// escape in the diagnostic, so it cannot rewrite the line on a terminal.
+TEST_F(CliTest, DiagnosticsShowControlCharactersAsEscapes) {
+  const TRun count = Run({"M", "3\r", "f.txt"});
+  EXPECT_EQ(count.status, 2);
+  EXPECT_EQ(count.err.substr(0, count.err.find('\n')),
+            "ticketgen: invalid count '3\\r' (a whole number from 1 to 2147483647, decimal or $/0x "
+            "hexadecimal)");
+  const TRun file = Run({"L", "3", "missing/\x1b[2J\r.txt"});
+  EXPECT_EQ(file.status, 1);
+  EXPECT_EQ(file.err,
+            "ticketgen: cannot create 'missing/\\x1b[2J\\r.txt': No such file or directory\n");
+}
+
+TEST_F(CliTest, DistinctWritesEveryTicketOfTheRangeOnce) {
+  const TRun run = Run({"--distinct", "M", "850668", "t.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const auto tickets = TicketLines(ReadFile(Path("t.txt")), 850668);
+  ASSERT_EQ(tickets.size(), 850668u);
+  std::vector<bool> seen(850669);
+  for (const long ticket : tickets) {
+    EXPECT_FALSE(seen[static_cast<std::size_t>(ticket)]) << ticket << " twice";
+    seen[static_cast<std::size_t>(ticket)] = true;
+  }
+  EXPECT_EQ(run.out.substr(run.out.size() - 7), "850668\r");
+
+  WriteFile(Path("keep.txt"), "precious\r\n");
+  const TRun refused = Run({"-u", "M", "850669", "keep.txt"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "ticketgen: count 850669 is above the 850668 tickets of M, and '-u' "
+                         "writes each at most once\n" + kUsage);
+  EXPECT_EQ(ReadFile(Path("keep.txt")), "precious\r\n");
 }
 
 }  // namespace

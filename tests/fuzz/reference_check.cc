@@ -1,11 +1,15 @@
 #include "tests/fuzz/reference_check.h"
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string_view>
 #include <vector>
 
 #include "driver/arguments.h"
+#include "driver/decode_stream.h"
+#include "driver/ticket_text.h"
+#include "tests/recording_sink.h"
 
 namespace ticketgen::reference {
 namespace {
@@ -145,6 +149,167 @@ std::optional<TReferenceRequest> ReferenceArguments(const std::vector<std::strin
   return TReferenceRequest{range, *count, kept[2]};
 }
 
+// The options and forms of a command line, read plainly: leading
+// arguments that are options are collected by kind, then the form is
+// decided from the kinds seen and the arguments left.
+struct TReferenceCommand {
+  char form;  // 'h' help, 'v' version, 'd' decode, 'r' draw, 'u' distinct draw
+  char lottery = 0;
+  std::int32_t count = 0;
+  std::string file;
+  std::vector<std::int32_t> tickets;
+};
+
+std::optional<std::int32_t> ReferenceTicket(std::string_view text, std::int32_t range);
+
+std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::string>& kept,
+                                                      bool slash_help) {
+  std::vector<char> kinds;
+  std::size_t next = 0;
+  while (next < kept.size()) {
+    const std::string& a = kept[next];
+    if (a == "--") {
+      ++next;
+      break;
+    }
+    char kind = 0;
+    if (a == "-h" || a == "--help" || (slash_help && a == "/?")) kind = 'h';
+    if (a == "--version") kind = 'v';
+    if (a == "-d" || a == "--decode") kind = 'd';
+    if (a == "-u" || a == "--distinct") kind = 'u';
+    if (kind == 0 && a[0] == '-') return std::nullopt;  // an unknown option
+    if (kind == 0) break;
+    kinds.push_back(kind);
+    ++next;
+  }
+  const auto has = [&](char kind) {
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+  };
+  const std::vector<std::string> rest(kept.begin() + static_cast<std::ptrdiff_t>(next), kept.end());
+  if (has('h') || has('v')) {
+    if (kept.size() != 1) return std::nullopt;
+    return TReferenceCommand{has('h') ? 'h' : 'v', 0, 0, {}, {}};
+  }
+  if (has('d') && has('u')) return std::nullopt;
+  if (has('d')) {
+    if (rest.empty()) return std::nullopt;
+    TReferenceCommand command{'d', 0, 0, {}, {}};
+    const char letter = static_cast<char>(rest[0][0] & ~0x20);
+    if (letter != 'L' && letter != 'M') return std::nullopt;
+    command.lottery = letter;
+    for (std::size_t i = 1; i < rest.size(); ++i) {
+      const auto ticket = ReferenceTicket(rest[i], letter == 'L' ? 13983816 : 850668);
+      if (!ticket) return std::nullopt;
+      command.tickets.push_back(*ticket);
+    }
+    return command;
+  }
+  std::vector<std::string> argv{"ticketgen"};
+  argv.insert(argv.end(), rest.begin(), rest.end());
+  const auto request = ReferenceArguments(argv);
+  if (!request) return std::nullopt;
+  if (has('u') && request->count > request->range) return std::nullopt;
+  return TReferenceCommand{has('u') ? 'u' : 'r', request->range == 13983816 ? 'L' : 'M',
+                           request->count, request->file, {}};
+}
+
+// A ticket number: blanks (space, tab) around decimal digits whose value,
+// of any size, lies in 1..range.
+std::optional<std::int32_t> ReferenceTicket(std::string_view text, std::int32_t range) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return std::nullopt;
+  const auto last = text.find_last_not_of(" \t");
+  const std::string_view digits = text.substr(first, last - first + 1);
+  TNatural value;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value.AppendDigit(10, static_cast<unsigned>(c - '0'));
+  }
+  if (!value.AtMost(std::to_string(range)) || value.ToInt64() == 0) return std::nullopt;
+  return static_cast<std::int32_t>(value.ToInt64());
+}
+
+std::int64_t ReferenceBinomial(std::int64_t m, std::int64_t j) {
+  if (j < 0 || m < j) return 0;
+  std::int64_t value = 1;
+  for (std::int64_t i = 1; i <= j; ++i) value = value * (m - j + i) / i;
+  return value;
+}
+
+// The t-th draw in lexicographic order, found number by number: at each
+// place, each candidate c in turn skips the C(n - c, left) draws that begin
+// with it, until the ticket lies among them.
+std::string ReferenceDrawLine(std::int32_t ticket, int k, int n) {
+  std::int64_t before = ticket - 1;  // draws listed before this one
+  std::string line;
+  int c = 0;
+  for (int left = k - 1; left >= 0; --left) {
+    ++c;
+    while (ReferenceBinomial(n - c, left) <= before) {
+      before -= ReferenceBinomial(n - c, left);
+      ++c;
+    }
+    line.append(line.empty() ? "" : " ").append(std::to_string(c));
+  }
+  return line + "\n";
+}
+
+// The decode form's output for `input`: the lines split at LF (a last line
+// without one counts, an input ending in LF has no empty line after it),
+// one CR at a line's end dropped; the draws of the lines before the first
+// that is not a ticket, and that line's number and first bytes.
+struct TReferenceDecode {
+  std::string out;
+  std::uint64_t bad_line = 0;
+  std::string shown;
+  bool cut = false;
+};
+
+TReferenceDecode ReferenceDecode(const std::string& input, char lottery) {
+  const int k = lottery == 'L' ? 6 : 5;
+  const int n = lottery == 'L' ? 49 : 42;
+  TReferenceDecode decoded;
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < input.size(); ++at) {
+    if (input[at] == '\n') {
+      lines.push_back(input.substr(start, at - start));
+      start = at + 1;
+    }
+  }
+  if (start < input.size()) lines.push_back(input.substr(start));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string line = lines[i];
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto ticket = ReferenceTicket(line, lottery == 'L' ? 13983816 : 850668);
+    if (!ticket) {
+      decoded.bad_line = i + 1;
+      decoded.shown = line.substr(0, TTicketText::kShownBytes);
+      decoded.cut = line.size() > TTicketText::kShownBytes;
+      return decoded;
+    }
+    decoded.out += ReferenceDrawLine(*ticket, k, n);
+  }
+  return decoded;
+}
+
+// Hands out a text in reads of a fixed size.
+class TPieces final : public TByteSource {
+ public:
+  TPieces(const std::string& text, std::size_t piece) : text_(text), piece_(piece) {}
+  TRead Read(char* data, std::size_t size) override {
+    const std::size_t n = std::min({size, piece_, text_.size() - at_});
+    text_.copy(data, n, at_);
+    at_ += n;
+    return {n, {}};
+  }
+
+ private:
+  const std::string& text_;
+  std::size_t piece_;
+  std::size_t at_ = 0;
+};
+
 std::string Show(const std::optional<std::int32_t>& value) {
   return value ? std::to_string(*value) : std::string("refused");
 }
@@ -186,6 +351,72 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
   }
   if (check.Request.has_value() != check.Refusal.empty()) {
     differences << "arguments: a request must come without a refusal and vice versa\n";
+  }
+
+  for (const bool slash_help : {false, true}) {
+    const auto command = CheckCommandLine(kept, slash_help);
+    const auto expected_command = ReferenceCommandLine(kept, slash_help);
+    std::optional<TReferenceCommand> actual_command;
+    if (command.Command) {
+      const TCommand& c = *command.Command;
+      static constexpr char kForms[] = {'r', 'd', 'h', 'v'};
+      TReferenceCommand shown{kForms[static_cast<int>(c.Form)], 0, 0, {}, {}};
+      if (c.Form == EForm::Draw && c.Distinct) shown.form = 'u';
+      if (c.Lottery != nullptr) shown.lottery = c.Lottery->Letter;
+      if (c.Form == EForm::Draw) {
+        shown.count = c.Run.Count;
+        shown.file = c.Run.FileName;
+      }
+      shown.tickets = c.Tickets;
+      actual_command = shown;
+    }
+    const auto describe = [](const std::optional<TReferenceCommand>& c) {
+      if (!c) return std::string("refused");
+      std::string text = std::string(1, c->form) + " " + std::string(1, c->lottery ? c->lottery : '-') +
+                         " " + std::to_string(c->count) + " " + c->file;
+      for (const auto ticket : c->tickets) text.append(" ").append(std::to_string(ticket));
+      return text;
+    };
+    if (describe(expected_command) != describe(actual_command)) {
+      differences << "command line (slash help " << slash_help << "): reference "
+                  << describe(expected_command) << ", check " << describe(actual_command) << "\n";
+    }
+    if (command.Command.has_value() != command.Refusal.empty()) {
+      differences << "command line: a command must come without a refusal and vice versa\n";
+    }
+  }
+
+  for (const std::int32_t range : {kRangeL, kRangeM}) {
+    const auto expected_ticket = ReferenceTicket(input, range).value_or(0);
+    const auto ticket = ParseTicket(input, range);
+    if (expected_ticket != ticket) {
+      differences << "ticket of range " << range << ": reference " << expected_ticket
+                  << ", parser " << ticket << "\n";
+    }
+  }
+
+  // The whole input as the decode form's standard input, read in pieces of
+  // several sizes through buffers of several sizes.
+  for (const TLottery* lottery : {&kLotteryL, &kLotteryM}) {
+    const TReferenceDecode expected_decode = ReferenceDecode(input, lottery->Letter);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{4096}}) {
+      for (const std::size_t buffer : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+        TPieces in(input, piece);
+        testing::TRecordingSink sink;
+        TTextOutput out(sink, false, 32);
+        const TDecodeOutcome outcome = DecodeStream(*lottery, in, "\n", out, buffer);
+        const bool bad = outcome.Kind == TDecodeOutcome::EKind::BadLine;
+        if (sink.All() != expected_decode.out || bad != (expected_decode.bad_line > 0) ||
+            (bad && (outcome.Line != expected_decode.bad_line ||
+                     outcome.Shown != expected_decode.shown || outcome.Cut != expected_decode.cut)) ||
+            (!bad && outcome.Kind != TDecodeOutcome::EKind::Done)) {
+          differences << "decode " << lottery->Letter << " (reads of " << piece << ", buffer "
+                      << buffer << "): reference bad line " << expected_decode.bad_line
+                      << " after " << expected_decode.out.size() << " bytes, decoder line "
+                      << outcome.Line << " after " << sink.All().size() << " bytes\n";
+        }
+      }
+    }
   }
   return differences.str();
 }

@@ -9,9 +9,11 @@
 
 namespace ticketgen::reference {
 
-// Checks ParseCount and CheckArguments against the reference on one input.
-// The input is read twice: whole, as a count, and split at NUL bytes into a
-// command line (empty pieces included, as a caller could pass them).
+// Checks ParseCount, CheckArguments, CheckCommandLine, ParseTicket and
+// DecodeStream against the reference on one input. The input is read three
+// ways: whole, as a count and as a ticket number; split at NUL bytes into a
+// command line (empty pieces included, as a caller could pass them); and
+// whole as the decode form's standard input.
 // Returns an empty string when they agree, else what differs.
 std::string CompareWithReference(const std::uint8_t* data, std::size_t size);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ class WindowsCliTest : public ::testing::Test {
     for (const auto& name : created_) DeleteFileA((dir_ + "\\" + name).c_str());
     DeleteFileA(Path("stdout").c_str());
     DeleteFileA(Path("stderr").c_str());
+    DeleteFileA(Path("stdin").c_str());
     RemoveDirectoryA(dir_.c_str());
   }
 
@@ -54,8 +56,10 @@ class WindowsCliTest : public ::testing::Test {
     return dir_ + "\\" + name;
   }
 
-  // Runs `"<tool>" + arguments`, the arguments exactly as given.
-  TRun Run(const std::string& arguments, EStdout out = EStdout::File) {
+  // Runs `"<tool>" + arguments`, the arguments exactly as given, with
+  // standard input a file holding `input`, or none.
+  TRun Run(const std::string& arguments, EStdout out = EStdout::File,
+           const std::string* input = nullptr) {
     std::string command_line(1, '"');
     command_line.append(ToolPath()).append("\" ").append(arguments);
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -72,10 +76,17 @@ class WindowsCliTest : public ::testing::Test {
       EXPECT_TRUE(CreatePipe(&pipe_read, &stdout_handle, &inherit, 0));
       CloseHandle(pipe_read);  // the reader is gone before the tool starts
     }
+    HANDLE stdin_handle = nullptr;
+    if (input != nullptr) {
+      const std::string in_path = dir_ + "\\stdin";
+      std::ofstream(in_path, std::ios::binary) << *input;
+      stdin_handle = CreateFileA(in_path.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullptr;
+    startup.hStdInput = stdin_handle;
     startup.hStdOutput = stdout_handle;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
@@ -93,6 +104,7 @@ class WindowsCliTest : public ::testing::Test {
     }
     CloseHandle(err);
     if (stdout_handle != nullptr) CloseHandle(stdout_handle);
+    if (stdin_handle != nullptr) CloseHandle(stdin_handle);
     run.out = out == EStdout::File ? ReadFile(out_path) : "";
     run.err = ReadFile(err_path);
     return run;
@@ -180,6 +192,65 @@ TEST_F(WindowsCliTest, UncreatableFile) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err.rfind("ticketgen: cannot create '" + dir_ + "\\missing\\t.txt': ", 0), 0u)
       << run.err;
+}
+
+// The decode form prints text lines, which on Windows end in CR LF.
+TEST_F(WindowsCliTest, DecodeForms) {
+  struct Case {
+    std::string arguments;
+    const char* input;  // none when null
+    DWORD status;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"--decode L 1 13983816", nullptr, 0, "1 2 3 4 5 6\r\n44 45 46 47 48 49\r\n", ""},
+      {"-d m 38", nullptr, 0, "1 2 3 4 42\r\n", ""},
+      {"--decode L", "2\r\n 45 \r\n5052573", 0,
+       "1 2 3 4 5 7\r\n1 2 3 4 6 7\r\n4 8 17 31 45 46\r\n", ""},
+      {"--decode L", nullptr, 0, "", ""},
+      {"--decode L", "1\r\nx\r\n3\r\n", 1, "1 2 3 4 5 6\r\n",
+       "ticketgen: standard input, line 2: invalid ticket 'x' for L (a whole number from 1 to "
+       "13983816)\n"},
+      {"--decode L 0", nullptr, 2, "",
+       "ticketgen: invalid ticket '0' for L (a whole number from 1 to 13983816)\n" + kUsage},
+  };
+  for (const Case& c : cases) {
+    const std::string input = c.input != nullptr ? c.input : "";
+    const TRun run = Run(c.arguments, EStdout::File, c.input != nullptr ? &input : nullptr);
+    EXPECT_EQ(run.status, c.status) << c.arguments;
+    EXPECT_EQ(run.out, c.out) << c.arguments;
+    EXPECT_EQ(run.err, c.err) << c.arguments;
+  }
+}
+
+TEST_F(WindowsCliTest, HelpVersionAndOptions) {
+  for (const char* help : {"--help", "-h", "/?"}) {
+    const TRun run = Run(help);
+    EXPECT_EQ(run.status, 0u) << help;
+    EXPECT_EQ(run.out.rfind("usage: ticketgen [--distinct] L|M COUNT FILE\r\n", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("ticketgen.html"), std::string::npos) << run.out;
+  }
+  const TRun version = Run("--version");
+  EXPECT_EQ(version.status, 0u);
+  EXPECT_EQ(version.out.rfind("ticketgen " TICKETGEN_VERSION "\r\n", 0), 0u) << version.out;
+
+  EXPECT_EQ(Run("-x").status, 2u);
+  const std::string file = Path("t.txt");
+  const TRun distinct = Run("--distinct M 5 \"" + file + "\"");
+  EXPECT_EQ(distinct.status, 0u) << distinct.err;
+  const auto tickets = TicketLines(ReadFile(file), 850668);
+  EXPECT_EQ(std::set<long>(tickets.begin(), tickets.end()).size(), 5u);
+}
+
+// A carriage return can reach an argument inside quotes; the diagnostic
+// shows it as an escape. Bytes above 127 are characters of the code page.
+TEST_F(WindowsCliTest, DiagnosticsShowControlCharactersAsEscapes) {
+  const TRun count = Run("M \"3\r\" t.txt");
+  EXPECT_EQ(count.status, 2u);
+  EXPECT_EQ(count.err.rfind("ticketgen: invalid count '3\\r' ", 0), 0u) << count.err;
+  const TRun mode = Run("\xE4 3 t.txt");
+  EXPECT_EQ(mode.err.rfind("ticketgen: invalid mode '\xE4' ", 0), 0u) << mode.err;
 }
 
 }  // namespace

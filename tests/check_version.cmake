@@ -1,5 +1,6 @@
-# Fails unless the manual page and the README name the project's version.
-foreach(document docs/ticketgen.1 README.md)
+# Fails unless the manual page, the README and the Debian changelog name the
+# project's version.
+foreach(document docs/ticketgen.1 README.md packaging/debian/changelog)
   file(READ "${SOURCE}/${document}" text)
   string(FIND "${text}" "${VERSION}" at)
   if(at EQUAL -1)

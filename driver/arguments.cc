@@ -143,10 +143,9 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
       break;
     }
   }
-  for (const std::string* alone : {help, version}) {
-    if (alone != nullptr && arguments.size() > 1) {
-      return refuse(Quoted(*alone) + " takes no other arguments");
-    }
+  if (const std::string* alone = help != nullptr ? help : version;
+      alone != nullptr && arguments.size() > 1) {
+    return refuse(Quoted(*alone) + " takes no other arguments");
   }
   TCommand command;
   if (help != nullptr || version != nullptr) {

@@ -100,7 +100,8 @@ class TDrawDecoder {
         draw[Drawn - j] = static_cast<std::uint8_t>(Pool - m);
       };
       (level(Drawn - Step), ...);
-    }(std::make_index_sequence<Drawn - 1>());
+    }
+    (std::make_index_sequence<Drawn - 1>());
     // C(m, 1) = m: the last m is what is left.
     draw[Drawn - 1] = static_cast<std::uint8_t>(Pool - r);
     return draw;
@@ -115,7 +116,8 @@ class TDrawDecoder {
 
 inline constexpr TDrawDecoder<6, 49> kDecoderL;
 inline constexpr TDrawDecoder<5, 42> kDecoderM;
-static_assert(kDecoderL.kRange == kLotteryL.Range && kDecoderM.kRange == kLotteryM.Range);
+static_assert(TDrawDecoder<6, 49>::kRange == kLotteryL.Range &&
+              TDrawDecoder<5, 42>::kRange == kLotteryM.Range);
 
 // Calls `f` with the decoder of `lottery`.
 template <typename F>
@@ -131,8 +133,8 @@ struct TNumberTexts {
   constexpr TNumberTexts() {
     for (std::size_t i = 0; i < 100; ++i) {
       const bool two = i >= 10;
-      Text[i] = {static_cast<char>('0' + (two ? i / 10 : i)), two ? static_cast<char>('0' + i % 10) : ' ',
-                 two ? ' ' : '\0', '\0'};
+      Text[i] = {static_cast<char>('0' + (two ? i / 10 : i)),
+                 two ? static_cast<char>('0' + i % 10) : ' ', two ? ' ' : '\0', '\0'};
       Length[i] = two ? 3 : 2;
     }
   }

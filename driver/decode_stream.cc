@@ -1,5 +1,6 @@
 #include "driver/decode_stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -10,7 +11,9 @@ namespace {
 
 using EKind = TDecodeOutcome::EKind;
 
-TDecodeOutcome WriteFailed(const TTextOutput& out) { return {EKind::WriteFailed, 0, {}, false, out.Status()}; }
+TDecodeOutcome WriteFailed(const TTextOutput& out) {
+  return {EKind::WriteFailed, 0, {}, false, out.Status()};
+}
 
 // Writes the draw of `ticket` as a line; false once a write has failed.
 template <typename Decoder>
@@ -23,33 +26,33 @@ bool WriteDraw(const Decoder& decoder, std::int32_t ticket, std::string_view lin
   return true;
 }
 
-// The input buffer: bytes [next, end) are still to be read, and a LF is
+// The input buffer: bytes [Next, End) are still to be read, and a LF is
 // kept just past them, so a scan for the end of a line always stops.
 class TInputBuffer {
  public:
-  TInputBuffer(TByteSource& in, std::size_t size)
-      : next_(nullptr), end_(nullptr), in_(in), bytes_(size + 1, '\n') {
-    next_ = end_ = bytes_.data();
+  TInputBuffer(TByteSource& in, std::size_t size) : in_(in), bytes_(size + 1, '\n') {
+    Next = End = bytes_.data();
   }
 
   // Replaces the buffer's bytes by the next ones read: false at the end of
   // the input or when the read failed (see Status). Once the input has
   // ended it is not read again, since a terminal would wait for more.
   bool Refill() {
-    next_ = end_ = bytes_.data();
+    Next = End = bytes_.data();
     if (!ended_) {
       const TByteSource::TRead read = in_.Read(bytes_.data(), bytes_.size() - 1);
       status_ = read.Status;
-      if (!status_.Failed()) end_ += read.Size;
-      ended_ = end_ == next_;
+      if (!status_.Failed()) End += read.Size;
+      ended_ = End == Next;
     }
-    *end_ = '\n';
-    return next_ != end_;
+    *End = '\n';
+    return Next != End;
   }
 
-  char* next_;
-  char* end_;
   [[nodiscard]] TIoStatus Status() const { return status_; }
+
+  char* Next = nullptr;
+  char* End = nullptr;
 
  private:
   TByteSource& in_;
@@ -59,9 +62,8 @@ class TInputBuffer {
 };
 
 template <typename Decoder>
-TDecodeOutcome DecodeStreamWith(const Decoder& decoder, TByteSource& in,
-                                std::string_view line_end, TTextOutput& out,
-                                std::size_t buffer_size) {
+TDecodeOutcome DecodeStreamWith(const Decoder& decoder, TByteSource& in, std::string_view line_end,
+                                TTextOutput& out, std::size_t buffer_size) {
   constexpr auto kRange = static_cast<std::uint32_t>(Decoder::kRange);
   TInputBuffer input(in, buffer_size);
   // Writes out what is decoded, then reads on: false at the end of the
@@ -78,34 +80,34 @@ TDecodeOutcome DecodeStreamWith(const Decoder& decoder, TByteSource& in,
     return false;
   };
   for (std::uint64_t line = 1;; ++line) {
-    if (input.next_ == input.end_ && !read_more()) break;
+    if (input.Next == input.End && !read_more()) break;
     // The common line, whole in the buffer: 1 to 8 digits of a ticket
     // number, then LF or CR LF. The LF past the buffer's bytes ends the
     // scan but not the line.
-    const char* at = input.next_;
+    const char* at = input.Next;
     std::uint32_t value = 0;
     while (static_cast<unsigned char>(*at - '0') < 10) {
       value = value * 10 + static_cast<std::uint32_t>(*at++ - '0');
     }
-    const auto digits = at - input.next_;
+    const auto digits = at - input.Next;
     at += *at == '\r' ? 1 : 0;
     std::int32_t ticket = 0;
-    if (*at == '\n' && at < input.end_ && digits >= 1 && digits <= 8 && value - 1 < kRange) {
-      input.next_ += at + 1 - input.next_;
+    if (*at == '\n' && at < input.End && digits >= 1 && digits <= 8 && value - 1 < kRange) {
+      input.Next += at + 1 - input.Next;
       ticket = static_cast<std::int32_t>(value);
     } else {
       // Any other line, which may run on past the bytes in the buffer.
       TTicketLine text(Decoder::kRange);
       for (;;) {
-        const auto available = static_cast<std::size_t>(input.end_ - input.next_);
-        auto* const found = static_cast<char*>(std::memchr(input.next_, '\n', available));
+        const auto available = static_cast<std::size_t>(input.End - input.Next);
+        auto* const found = static_cast<char*>(std::memchr(input.Next, '\n', available));
         if (found != nullptr) {
-          text.Add({input.next_, static_cast<std::size_t>(found - input.next_)});
-          input.next_ = found + 1;
+          text.Add({input.Next, static_cast<std::size_t>(found - input.Next)});
+          input.Next = found + 1;
           break;
         }
-        text.Add({input.next_, available});
-        input.next_ = input.end_;
+        text.Add({input.Next, available});
+        input.Next = input.End;
         if (!read_more()) break;
       }
       if (failure.Kind != EKind::Done) return failure;
@@ -128,9 +130,10 @@ TDecodeOutcome DecodeStreamWith(const Decoder& decoder, TByteSource& in,
 TDecodeOutcome DecodeTickets(const TLottery& lottery, std::span<const std::int32_t> tickets,
                              std::string_view line_end, TTextOutput& out) {
   return WithDecoder(lottery, [&](const auto& decoder) {
-    for (const std::int32_t ticket : tickets) {
-      if (!WriteDraw(decoder, ticket, line_end, out)) return WriteFailed(out);
-    }
+    const bool written = std::all_of(tickets.begin(), tickets.end(), [&](std::int32_t ticket) {
+      return WriteDraw(decoder, ticket, line_end, out);
+    });
+    if (!written) return WriteFailed(out);
     out.Flush();
     return out.Status().Failed() ? WriteFailed(out) : TDecodeOutcome{};
   });

@@ -73,7 +73,8 @@ TEST(DecodeStream, LineEndsBlanksAndPieces) {
       {"empty input", "", ""},
   };
   for (const Case& c : cases) {
-    for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 20}) {
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 20}) {
       for (const std::size_t buffer : {std::size_t{1}, std::size_t{4}, std::size_t{1} << 10}) {
         const TDecoded decoded = Decode(c.input, piece, buffer);
         EXPECT_EQ(decoded.outcome.Kind, TDecodeOutcome::EKind::Done) << c.what;
@@ -88,7 +89,7 @@ TEST(DecodeStream, LineEndsBlanksAndPieces) {
 TEST(DecodeStream, StopsAtTheFirstBadLine) {
   struct Case {
     const char* what;
-    std::string bad;   // the third line, without its line end
+    std::string bad;  // the third line, without its line end
     std::string shown;
     bool cut;
   };
@@ -155,8 +156,8 @@ TEST(DecodeStream, DecodedLinesGoOutBeforeWaitingForInput) {
     TRecordingSink sink;
     TTextOutput out(sink, terminal);
     EXPECT_EQ(DecodeStream(kLotteryL, in, "\n", out).Kind, TDecodeOutcome::EKind::Done);
-    EXPECT_EQ(sink.writes, (std::vector<std::string>{"1 2 3 4 5 6\n", "1 2 3 4 5 7\n",
-                                                     "1 2 3 4 5 8\n"}));
+    EXPECT_EQ(sink.writes,
+              (std::vector<std::string>{"1 2 3 4 5 6\n", "1 2 3 4 5 7\n", "1 2 3 4 5 8\n"}));
   }
   TScriptedInput in("1\n2\n3\n", 100);
   TRecordingSink sink;

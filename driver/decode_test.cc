@@ -17,7 +17,8 @@ bool NextDraw(std::array<std::uint8_t, Drawn>& draw, std::uint8_t pool) {
   for (std::size_t i = Drawn; i-- > 0;) {
     if (draw[i] < pool - (Drawn - 1 - i)) {
       ++draw[i];
-      for (std::size_t j = i + 1; j < Drawn; ++j) draw[j] = static_cast<std::uint8_t>(draw[j - 1] + 1);
+      for (std::size_t j = i + 1; j < Drawn; ++j)
+        draw[j] = static_cast<std::uint8_t>(draw[j - 1] + 1);
       return true;
     }
   }
@@ -60,9 +61,12 @@ TEST(TDrawDecoder, KnownDraws) {
     std::vector<int> draw;
   };
   const Case l_cases[] = {
-      {1, {1, 2, 3, 4, 5, 6}},        {2, {1, 2, 3, 4, 5, 7}},
-      {44, {1, 2, 3, 4, 5, 49}},      {45, {1, 2, 3, 4, 6, 7}},
-      {5052573, {4, 8, 17, 31, 45, 46}}, {9876543, {9, 16, 18, 40, 45, 47}},
+      {1, {1, 2, 3, 4, 5, 6}},
+      {2, {1, 2, 3, 4, 5, 7}},
+      {44, {1, 2, 3, 4, 5, 49}},
+      {45, {1, 2, 3, 4, 6, 7}},
+      {5052573, {4, 8, 17, 31, 45, 46}},
+      {9876543, {9, 16, 18, 40, 45, 47}},
       {13983816, {44, 45, 46, 47, 48, 49}},
   };
   for (const Case& c : l_cases) {
@@ -70,7 +74,7 @@ TEST(TDrawDecoder, KnownDraws) {
     EXPECT_EQ(std::vector<int>(draw.begin(), draw.end()), c.draw) << "L " << c.ticket;
   }
   const Case m_cases[] = {
-      {1, {1, 2, 3, 4, 5}},          {38, {1, 2, 3, 4, 42}},         {39, {1, 2, 3, 5, 6}},
+      {1, {1, 2, 3, 4, 5}},         {38, {1, 2, 3, 4, 42}},         {39, {1, 2, 3, 5, 6}},
       {123456, {2, 5, 15, 20, 39}}, {850668, {38, 39, 40, 41, 42}},
   };
   for (const Case& c : m_cases) {

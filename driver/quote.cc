@@ -64,7 +64,9 @@ std::string Quoted(std::string_view text, EHighBytes high_bytes) {
     if (byte >= 7 && byte <= 13) {
       quoted.append(1, '\\').append(1, kNamed[byte - 7]);
     } else {
-      quoted.append("\\x").append(1, "0123456789abcdef"[byte >> 4]).append(1, "0123456789abcdef"[byte & 15]);
+      quoted.append("\\x")
+          .append(1, "0123456789abcdef"[byte >> 4])
+          .append(1, "0123456789abcdef"[byte & 15]);
     }
     ++at;
   }

@@ -30,9 +30,17 @@ TEST(Quoted, ControlCharactersAreEscapedPrintableTextIsKept) {
       {"\xE2\x82", "'\\xe2\\x82'", "'\xE2\x82'"},
       {"\xC0\xAF", "'\\xc0\\xaf'", "'\xC0\xAF'"},
       {"\xED\xA0\x80", "'\\xed\\xa0\\x80'", "'\xED\xA0\x80'"},
-      {"\xC2\x9B" "2J", "'\\xc2\\x9b2J'", "'\xC2\x9B" "2J'"},
+      {"\xC2\x9B"
+       "2J",
+       "'\\xc2\\x9b2J'",
+       "'\xC2\x9B"
+       "2J'"},
       // U+202E RIGHT-TO-LEFT OVERRIDE, which would show what follows reversed.
-      {"a\xE2\x80\xAE" "txt", "'a\\xe2\\x80\\xaetxt'", "'a\xE2\x80\xAE" "txt'"},
+      {"a\xE2\x80\xAE"
+       "txt",
+       "'a\\xe2\\x80\\xaetxt'",
+       "'a\xE2\x80\xAE"
+       "txt'"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Quoted(c.text, EHighBytes::Utf8), c.utf8);

@@ -34,7 +34,8 @@ TEST(ParseTicket, DigitsWithBlanksAroundAndInRange) {
       {"0x10", 0},
       {std::string("5\0", 2), 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(ParseTicket(c.text, kRangeL), c.ticket) << "'" << c.text << "'";
+  for (const Case& c : cases)
+    EXPECT_EQ(ParseTicket(c.text, kRangeL), c.ticket) << "'" << c.text << "'";
   EXPECT_EQ(ParseTicket("850668", kRangeM), 850668);
   EXPECT_EQ(ParseTicket("850669", kRangeM), 0);
 }
@@ -47,8 +48,14 @@ TEST(TTicketLine, SameTicketWhereverTheLineIsCut) {
     std::int32_t ticket;
   };
   const Case cases[] = {
-      {"12345\r", 12345}, {" 12345 \r", 12345}, {"12345", 12345}, {"123\r45", 0},
-      {"12345\r\r", 0},   {"\r", 0},            {"", 0},          {"12345 x\r", 0},
+      {"12345\r", 12345},
+      {" 12345 \r", 12345},
+      {"12345", 12345},
+      {"123\r45", 0},
+      {"12345\r\r", 0},
+      {"\r", 0},
+      {"", 0},
+      {"12345 x\r", 0},
   };
   for (const Case& c : cases) {
     for (std::size_t cut = 0; cut <= c.line.size(); ++cut) {

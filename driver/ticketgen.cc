@@ -147,10 +147,9 @@ int RunDecode(const TCommand& command, platform::EStandardOutput standard_output
     case TDecodeOutcome::EKind::Done:
       return 0;
     case TDecodeOutcome::EKind::BadLine:
-      WriteStandardError(Diagnostic("standard input, line " + std::to_string(outcome.Line) +
-                                    ": invalid ticket " + Quoted(outcome.Shown) +
-                                    (outcome.Cut ? "..." : "") + " " +
-                                    TicketRule(*command.Lottery)));
+      WriteStandardError(Diagnostic(
+          "standard input, line " + std::to_string(outcome.Line) + ": invalid ticket " +
+          Quoted(outcome.Shown) + (outcome.Cut ? "..." : "") + " " + TicketRule(*command.Lottery)));
       return 1;
     case TDecodeOutcome::EKind::ReadFailed:
       WriteStandardError(Diagnostic("read error: " + platform::ErrorText(outcome.Status.Code)));
@@ -251,8 +250,7 @@ std::optional<EInOutError> WriteRun(TIsaacState& state, std::int32_t range, std:
 
 namespace {
 
-int RunDraw(const TCommand& command, platform::EStandardOutput standard_output,
-            const char* argv0) {
+int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, const char* argv0) {
   const TRunRequest& request = command.Run;
   // Allocated before the file is touched, so that a lack of memory leaves
   // it alone.
@@ -261,7 +259,8 @@ int RunDraw(const TCommand& command, platform::EStandardOutput standard_output,
     try {
       written.emplace(request.Range);
     } catch (const std::bad_alloc&) {
-      WriteStandardError(Diagnostic("not enough memory to keep the tickets written; nothing written"));
+      WriteStandardError(
+          Diagnostic("not enough memory to keep the tickets written; nothing written"));
       return 1;
     }
   }
@@ -284,9 +283,9 @@ int RunDraw(const TCommand& command, platform::EStandardOutput standard_output,
   THandleSink stdout_sink(platform::StandardOutput());
   TOutputChannel console(stdout_sink, outputs.StdoutIsDevice, outputs.StdoutStatus);
 
-  const auto failure = WriteRun(state, request.Range, request.Count, file,
-                                outputs.CounterShown ? &console : nullptr,
-                                written ? &*written : nullptr);
+  const auto failure =
+      WriteRun(state, request.Range, request.Count, file, outputs.CounterShown ? &console : nullptr,
+               written ? &*written : nullptr);
   if (!failure) return 0;
   WriteStandardError(platform::ToConsoleText(FatalReport(platform::ModuleName(argv0), *failure)));
   return 1;

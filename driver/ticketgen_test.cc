@@ -118,8 +118,8 @@ TEST(WriteTickets, DistinctSkipsATicketDrawnAgain) {
   // Tickets 5, 7, 5, 5, 7, 9, 5, 2: the words differ in their low bits,
   // so the draw's skip of a repeated word does not come in.
   TRecordedRun run(false);
-  run.state = ScriptedWords({5u << 8, 7u << 8, 5u << 8 | 1, 5u << 8 | 2, 7u << 8 | 1, 9u << 8,
-                             5u << 8 | 3, 2u << 8});
+  run.state = ScriptedWords(
+      {5u << 8, 7u << 8, 5u << 8 | 1, 5u << 8 | 2, 7u << 8 | 1, 9u << 8, 5u << 8 | 3, 2u << 8});
   TTicketSet written(kRangeM);
   TCounterText counted;
   EXPECT_FALSE(WriteTickets(run.state, kRangeM, 4, run.file, &run.counter, counted, &written));

@@ -259,7 +259,8 @@ class CliTest : public ::testing::Test {
       if (options.stdin_closed) {
         close(0);
       } else {
-        dup2(open(options.input != nullptr ? in_path.c_str() : "/dev/null", O_RDONLY | O_CLOEXEC), 0);
+        dup2(open(options.input != nullptr ? in_path.c_str() : "/dev/null", O_RDONLY | O_CLOEXEC),
+             0);
       }
       umask(options.umask);
       // Relative file names are the test's own.
@@ -625,31 +626,70 @@ TEST_F(CliTest, DecodeForms) {
   };
   const std::string l_rule = " for L (a whole number from 1 to 13983816)\n";
   const Case cases[] = {
-      {"arguments", {"--decode", "L", "1", "13983816"}, std::nullopt, 0,
-       "1 2 3 4 5 6\n44 45 46 47 48 49\n", ""},
+      {"arguments",
+       {"--decode", "L", "1", "13983816"},
+       std::nullopt,
+       0,
+       "1 2 3 4 5 6\n44 45 46 47 48 49\n",
+       ""},
       {"-d and M", {"-d", "m", "38", "39"}, std::nullopt, 0, "1 2 3 4 42\n1 2 3 5 6\n", ""},
       {"LF lines", {"--decode", "L"}, "2\n45\n", 0, "1 2 3 4 5 7\n1 2 3 4 6 7\n", ""},
-      {"CR LF lines, blanks, no last line end", {"--decode", "L"}, " 44\r\n5052573 ", 0,
-       "1 2 3 4 5 49\n4 8 17 31 45 46\n", ""},
+      {"CR LF lines, blanks, no last line end",
+       {"--decode", "L"},
+       " 44\r\n5052573 ",
+       0,
+       "1 2 3 4 5 49\n4 8 17 31 45 46\n",
+       ""},
       {"empty input", {"--decode", "L"}, "", 0, "", ""},
-      {"a bad line", {"--decode", "L"}, "1\r\n2\r\nx5\r\n3\r\n", 1,
-       "1 2 3 4 5 6\n1 2 3 4 5 7\n", "ticketgen: standard input, line 3: invalid ticket 'x5'" + l_rule},
-      {"an empty line", {"--decode", "L"}, "1\n\n3\n", 1, "1 2 3 4 5 6\n",
+      {"a bad line",
+       {"--decode", "L"},
+       "1\r\n2\r\nx5\r\n3\r\n",
+       1,
+       "1 2 3 4 5 6\n1 2 3 4 5 7\n",
+       "ticketgen: standard input, line 3: invalid ticket 'x5'" + l_rule},
+      {"an empty line",
+       {"--decode", "L"},
+       "1\n\n3\n",
+       1,
+       "1 2 3 4 5 6\n",
        "ticketgen: standard input, line 2: invalid ticket ''" + l_rule},
-      {"a line past the range of M", {"--decode", "M"}, "850669\r\n", 1, "",
+      {"a line past the range of M",
+       {"--decode", "M"},
+       "850669\r\n",
+       1,
+       "",
        "ticketgen: standard input, line 1: invalid ticket '850669' for M (a whole number from 1 "
        "to 850668)\n"},
-      {"a long line with an escape", {"--decode", "L"}, "\x1b[2J" + std::string(100, '9') + "\n", 1,
+      {"a long line with an escape",
+       {"--decode", "L"},
+       "\x1b[2J" + std::string(100, '9') + "\n",
+       1,
        "",
        "ticketgen: standard input, line 1: invalid ticket '\\x1b[2J" + std::string(60, '9') +
            "'..." + l_rule},
-      {"a bad argument", {"--decode", "L", "5", "0"}, std::nullopt, 2, "",
+      {"a bad argument",
+       {"--decode", "L", "5", "0"},
+       std::nullopt,
+       2,
+       "",
        "ticketgen: invalid ticket '0'" + l_rule + kUsage},
-      {"no mode", {"--decode"}, std::nullopt, 2, "",
+      {"no mode",
+       {"--decode"},
+       std::nullopt,
+       2,
+       "",
        "ticketgen: expected a mode (L or M), then any ticket numbers\n" + kUsage},
-      {"a bad mode", {"-d", "K"}, std::nullopt, 2, "",
+      {"a bad mode",
+       {"-d", "K"},
+       std::nullopt,
+       2,
+       "",
        "ticketgen: invalid mode 'K' (L for 6 of 49, M for 5 of 42)\n" + kUsage},
-      {"with --distinct", {"-d", "-u", "L"}, std::nullopt, 2, "",
+      {"with --distinct",
+       {"-d", "-u", "L"},
+       std::nullopt,
+       2,
+       "",
        "ticketgen: options '-d' and '-u' exclude each other\n" + kUsage},
   };
   for (const Case& c : cases) {
@@ -701,8 +741,8 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.substr(0, kUsage.size()), kUsage);
-    for (const char* mentioned : {"13983816", "850668", "--decode", "--distinct", "Exit status",
-                                  "man ticketgen"}) {
+    for (const char* mentioned :
+         {"13983816", "850668", "--decode", "--distinct", "Exit status", "man ticketgen"}) {
       EXPECT_NE(help.out.find(mentioned), std::string::npos) << mentioned;
     }
   }
@@ -735,8 +775,8 @@ TEST_F(CliTest, OptionsEndAtTheMode) {
     EXPECT_EQ(run.out, Counter(1, static_cast<long>(c.tickets)));
     EXPECT_EQ(TicketLines(ReadFile(Path(c.file)), 13983816).size(), c.tickets);
   }
-  for (const std::vector<std::string>& refused :
-       std::vector<std::vector<std::string>>{{"-x"}, {"--frobnicate", "L", "5", "f"}, {"--help", "L"}}) {
+  for (const std::vector<std::string>& refused : std::vector<std::vector<std::string>>{
+           {"-x"}, {"--frobnicate", "L", "5", "f"}, {"--help", "L"}}) {
     const TRun run = Run(refused);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err.substr(run.err.size() - kUsage.size()), kUsage);
@@ -772,8 +812,10 @@ TEST_F(CliTest, DistinctWritesEveryTicketOfTheRangeOnce) {
   WriteFile(Path("keep.txt"), "precious\r\n");
   const TRun refused = Run({"-u", "M", "850669", "keep.txt"});
   EXPECT_EQ(refused.status, 2);
-  EXPECT_EQ(refused.err, "ticketgen: count 850669 is above the 850668 tickets of M, and '-u' "
-                         "writes each at most once\n" + kUsage);
+  EXPECT_EQ(refused.err,
+            "ticketgen: count 850669 is above the 850668 tickets of M, and '-u' "
+            "writes each at most once\n" +
+                kUsage);
   EXPECT_EQ(ReadFile(Path("keep.txt")), "precious\r\n");
 }
 

@@ -209,8 +209,11 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
   const auto request = ReferenceArguments(argv);
   if (!request) return std::nullopt;
   if (has('u') && request->count > request->range) return std::nullopt;
-  return TReferenceCommand{has('u') ? 'u' : 'r', request->range == 13983816 ? 'L' : 'M',
-                           request->count, request->file, {}};
+  return TReferenceCommand{has('u') ? 'u' : 'r',
+                           request->range == 13983816 ? 'L' : 'M',
+                           request->count,
+                           request->file,
+                           {}};
 }
 
 // A ticket number: blanks (space, tab) around decimal digits whose value,
@@ -372,8 +375,9 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
     }
     const auto describe = [](const std::optional<TReferenceCommand>& c) {
       if (!c) return std::string("refused");
-      std::string text = std::string(1, c->form) + " " + std::string(1, c->lottery ? c->lottery : '-') +
-                         " " + std::to_string(c->count) + " " + c->file;
+      std::string text = std::string(1, c->form) + " " +
+                         std::string(1, c->lottery ? c->lottery : '-') + " " +
+                         std::to_string(c->count) + " " + c->file;
       for (const auto ticket : c->tickets) text.append(" ").append(std::to_string(ticket));
       return text;
     };
@@ -390,8 +394,8 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
     const auto expected_ticket = ReferenceTicket(input, range).value_or(0);
     const auto ticket = ParseTicket(input, range);
     if (expected_ticket != ticket) {
-      differences << "ticket of range " << range << ": reference " << expected_ticket
-                  << ", parser " << ticket << "\n";
+      differences << "ticket of range " << range << ": reference " << expected_ticket << ", parser "
+                  << ticket << "\n";
     }
   }
 
@@ -407,13 +411,14 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
         const TDecodeOutcome outcome = DecodeStream(*lottery, in, "\n", out, buffer);
         const bool bad = outcome.Kind == TDecodeOutcome::EKind::BadLine;
         if (sink.All() != expected_decode.out || bad != (expected_decode.bad_line > 0) ||
-            (bad && (outcome.Line != expected_decode.bad_line ||
-                     outcome.Shown != expected_decode.shown || outcome.Cut != expected_decode.cut)) ||
+            (bad &&
+             (outcome.Line != expected_decode.bad_line || outcome.Shown != expected_decode.shown ||
+              outcome.Cut != expected_decode.cut)) ||
             (!bad && outcome.Kind != TDecodeOutcome::EKind::Done)) {
           differences << "decode " << lottery->Letter << " (reads of " << piece << ", buffer "
-                      << buffer << "): reference bad line " << expected_decode.bad_line
-                      << " after " << expected_decode.out.size() << " bytes, decoder line "
-                      << outcome.Line << " after " << sink.All().size() << " bytes\n";
+                      << buffer << "): reference bad line " << expected_decode.bad_line << " after "
+                      << expected_decode.out.size() << " bytes, decoder line " << outcome.Line
+                      << " after " << sink.All().size() << " bytes\n";
         }
       }
     }

@@ -206,8 +206,8 @@ TEST_F(WindowsCliTest, DecodeForms) {
   const Case cases[] = {
       {"--decode L 1 13983816", nullptr, 0, "1 2 3 4 5 6\r\n44 45 46 47 48 49\r\n", ""},
       {"-d m 38", nullptr, 0, "1 2 3 4 42\r\n", ""},
-      {"--decode L", "2\r\n 45 \r\n5052573", 0,
-       "1 2 3 4 5 7\r\n1 2 3 4 6 7\r\n4 8 17 31 45 46\r\n", ""},
+      {"--decode L", "2\r\n 45 \r\n5052573", 0, "1 2 3 4 5 7\r\n1 2 3 4 6 7\r\n4 8 17 31 45 46\r\n",
+       ""},
       {"--decode L", nullptr, 0, "", ""},
       {"--decode L", "1\r\nx\r\n3\r\n", 1, "1 2 3 4 5 6\r\n",
        "ticketgen: standard input, line 2: invalid ticket 'x' for L (a whole number from 1 to "

@@ -84,7 +84,7 @@ TDecodeOutcome DecodeStreamWith(const Decoder& decoder, TByteSource& in, std::st
     // The common line, whole in the buffer: 1 to 8 digits of a ticket
     // number, then LF or CR LF. The LF past the buffer's bytes ends the
     // scan but not the line.
-    const char* at = input.Next;
+    char* at = input.Next;
     std::uint32_t value = 0;
     while (static_cast<unsigned char>(*at - '0') < 10) {
       value = value * 10 + static_cast<std::uint32_t>(*at++ - '0');
@@ -93,7 +93,7 @@ TDecodeOutcome DecodeStreamWith(const Decoder& decoder, TByteSource& in, std::st
     at += *at == '\r' ? 1 : 0;
     std::int32_t ticket = 0;
     if (*at == '\n' && at < input.End && digits >= 1 && digits <= 8 && value - 1 < kRange) {
-      input.Next += at + 1 - input.Next;
+      input.Next = at + 1;
       ticket = static_cast<std::int32_t>(value);
     } else {
       // Any other line, which may run on past the bytes in the buffer.

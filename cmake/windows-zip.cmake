@@ -30,13 +30,13 @@ file(MAKE_DIRECTORY ${_dir})
 file(COPY_FILE ${PROGRAM} ${_dir}/ticketgen.exe)
 # One HTML file, mandoc's small style sheet inline.
 run(${MANDOC} -Thtml ${SOURCE_DIR}/docs/ticketgen.1 OUTPUT_FILE ${_dir}/ticketgen.html)
-foreach(pair IN ITEMS "README.md;README.txt" "LICENSE;LICENSE.txt")
-  list(GET pair 0 _from)
-  list(GET pair 1 _to)
-  file(READ ${SOURCE_DIR}/${_from} _text)
+# README.txt and LICENSE.txt, with the line ends Notepad expects.
+foreach(document IN ITEMS README.md LICENSE)
+  cmake_path(GET document STEM _stem)
+  file(READ ${SOURCE_DIR}/${document} _text)
   string(REPLACE "\r\n" "\n" _text "${_text}")
   string(REPLACE "\n" "\r\n" _text "${_text}")
-  file(WRITE ${_dir}/${_to} "${_text}")
+  file(WRITE ${_dir}/${_stem}.txt "${_text}")
 endforeach()
 
 # The program 0755, the documents 0644, whatever the umask.

@@ -1,7 +1,7 @@
 # Windows builds: the program's version resource and, with
 # TICKETGEN_WINDOWS_ZIP (the `windows-package` workflow preset), the ZIP a
-# Windows user downloads, ticketgen-<version>-win64.zip. Included after
-# packaging.cmake, which reads the copyright notice from LICENSE.
+# Windows user downloads, ticketgen-<version>-win64.zip. Needs the
+# copyright notice read from LICENSE (TICKETGEN_COPYRIGHT).
 
 # The version resource, compiled by windres from a configured .rc: file and
 # product version, product name, description and copyright.

@@ -75,10 +75,12 @@ std::optional<std::string> OpenOutputs(const std::string& name,
 std::optional<EInOutError> WriteTickets(TIsaacState& state, std::int32_t range, std::int32_t count,
                                         TOutputChannel& file, TOutputChannel* counter,
                                         TCounterText& counted) {
+  // Renewed at each refill from here on; the block seeding left is scanned.
+  TAcceptedWords accepted;
   for (std::int32_t left = count; left > 0; --left) {
     // The status is tested in place rather than through Check: building
     // the empty optional on every ticket costs about 18 instructions.
-    file.WriteLine(static_cast<std::uint32_t>(DrawTicketNumber(state, range)));
+    file.WriteLine(static_cast<std::uint32_t>(DrawTicketNumber(state, range, accepted)));
     if (file.Status().Failed()) return EInOutError(file.Status(), ECheckSite::FileWrite);
     if (counter == nullptr) continue;
     counted.Increment();

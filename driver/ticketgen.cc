@@ -37,7 +37,8 @@ void WriteStandardError(std::string_view text) {
 std::string Diagnostic(std::string_view what) { return "ticketgen: " + std::string(what) + "\n"; }
 
 // The run's outputs, open: the file and how it is written, and how standard
-// output is written, if at all.
+// output is written, if at all. A "device" here is one written at once: a
+// character device other than the null device.
 struct TOutputs {
   platform::TFileHandle File{};
   bool FileIsDevice = false;
@@ -57,7 +58,7 @@ std::optional<std::string> OpenOutputs(const std::string& name,
   if (const int error = platform::CreateOutputFile(name, &outputs.File)) {
     return "cannot create " + Quoted(name) + ": " + platform::ErrorText(error);
   }
-  if (const int error = platform::IsCharacterDevice(outputs.File, &outputs.FileIsDevice)) {
+  if (const int error = platform::IsImmediateDevice(outputs.File, &outputs.FileIsDevice)) {
     (void)platform::CloseFile(outputs.File);
     return "cannot tell the file type of " + Quoted(name) + ": " + platform::ErrorText(error);
   }
@@ -65,7 +66,7 @@ std::optional<std::string> OpenOutputs(const std::string& name,
     outputs.StdoutStatus = kStdoutNotOpen;
   } else {
     // A descriptor whose type cannot be told is written like a file.
-    (void)platform::IsCharacterDevice(platform::StandardOutput(), &outputs.StdoutIsDevice);
+    (void)platform::IsImmediateDevice(platform::StandardOutput(), &outputs.StdoutIsDevice);
   }
   return std::nullopt;
 }

@@ -95,13 +95,13 @@ TErrorCode CreateOutputFile(const std::string& name, TFileHandle* handle) {
   return 0;
 }
 
-TErrorCode IsCharacterDevice(TFileHandle handle, bool* is_character_device) {
+TErrorCode IsImmediateDevice(TFileHandle handle, bool* is_immediate) {
   SetLastError(NO_ERROR);
   const DWORD type = GetFileType(handle);
   if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) {
     return LastError();
   }
-  *is_character_device = type == FILE_TYPE_CHAR;
+  *is_immediate = type == FILE_TYPE_CHAR;
   return 0;
 }
 

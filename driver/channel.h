@@ -121,7 +121,10 @@ class TOutputChannel {
   // A channel whose `status` is a failure has failed from the start: it
   // writes nothing, and its first check reports that failure.
   TOutputChannel(TWriteSink& sink, bool immediate, TIoStatus status = {})
-      : sink_(sink), immediate_(immediate), status_(status) {}
+      : sink_(sink),
+        immediate_(immediate),
+        pass_on_at_(immediate ? 1 : kBufferSize),
+        status_(status) {}
   TOutputChannel(const TOutputChannel&) = delete;
   TOutputChannel& operator=(const TOutputChannel&) = delete;
 
@@ -131,9 +134,13 @@ class TOutputChannel {
 
   void WriteShort(const TShortText& text) {
     using namespace text_words;
-    Store(buffer_.data() + used_, Load(text.Bytes.data()));
-    Store(buffer_.data() + used_ + 8, Load(text.Bytes.data() + 8));
-    Added(text.Size);
+    // `used_` read once: the compiler cannot tell that the stores into the
+    // buffer leave it alone.
+    const std::size_t used = used_;
+    Store(buffer_.data() + used, Load(text.Bytes.data()));
+    Store(buffer_.data() + used + 8, Load(text.Bytes.data() + 8));
+    used_ = used + text.Size;
+    if (used_ >= pass_on_at_) PassOn();
   }
 
   // Passes any buffered bytes to the sink.
@@ -145,24 +152,17 @@ class TOutputChannel {
   [[nodiscard]] TIoStatus Status() const { return status_; }
 
  private:
-  // Accounts for `size` bytes just placed at the end of the buffer. The
-  // buffer has room for one piece beyond its 128 bytes, so a piece that
-  // crosses the boundary is placed whole, and only what lies beyond is
-  // moved down after the block is written.
-  void Added(std::size_t size) {
-    used_ += size;
-    if (immediate_) {
-      Flush();
-    } else if (used_ >= kBufferSize) {
-      Emit(buffer_.data(), kBufferSize);
-      used_ -= kBufferSize;
-      std::memcpy(buffer_.data(), buffer_.data() + kBufferSize, kMaxPiece);
-    }
-  }
+  // Passes on what the buffer holds once it holds pass_on_at_ bytes: all of
+  // it when the channel is immediate, else a block of 128. The buffer has
+  // room for one piece beyond its 128 bytes, so a piece that crosses the
+  // boundary is placed whole, and only what lies beyond is moved down after
+  // the block is written.
+  void PassOn();
   void Emit(const char* data, std::size_t size);
 
   TWriteSink& sink_;
   bool immediate_;
+  std::size_t pass_on_at_;  // 1 when immediate, else kBufferSize
   TIoStatus status_;
   std::size_t used_ = 0;
   std::array<char, kBufferSize + kMaxPiece> buffer_{};

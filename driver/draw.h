@@ -9,15 +9,22 @@
 
 namespace ticketgen {
 
-// Whether the draw takes `word` as a ticket, `previous` being the word
-// taken just before it.
+// Whether `word` stands for a ticket from 1 to `range`.
 //
 // Range reduction by rejection on the top 24 bits: v = word >> 8 is uniform
 // on 0..2^24-1 and is the ticket if 1 <= v <= range. No modulo reduction, so
 // every ticket from 1 to `range` is equally likely, and a word below 256
-// (v = 0) is never a ticket. A word is accepted with odds range / 2^24:
+// (v = 0) is never a ticket. A word is in range with odds range / 2^24:
 // 0.8335 for L (13983816), about 1.2 words per ticket, and 0.0507 for M
 // (850668), about 19.7 words per ticket. `range` must lie in 1..2^24-1.
+inline bool InRange(std::uint32_t word, std::int32_t range) {
+  // 1 <= v <= range is 256 <= word < (range + 1) * 256. word - 256 wraps to
+  // a huge value below 256, so one comparison checks both ends.
+  return word - 256u < static_cast<std::uint32_t>(range) << 8;
+}
+
+// Whether the draw takes `word` as a ticket, `previous` being the word
+// taken just before it: in range, and no repeat.
 //
 // A word equal to the one before it is skipped. The generator repeats its
 // previous word when, at step i of a refill, both table reads hit slot i
@@ -27,10 +34,7 @@ namespace ticketgen {
 // repeats a word with odds 2^-32 only, so skipping repeats biases nothing a
 // ticket can show.
 inline bool AcceptsWord(std::uint32_t word, std::uint32_t previous, std::int32_t range) {
-  // 1 <= v <= range is 256 <= word < (range + 1) * 256. word - 256 wraps to
-  // a huge value below 256, so one comparison checks both ends.
-  const bool in_range = word - 256u < static_cast<std::uint32_t>(range) << 8;
-  return in_range && word != previous;
+  return InRange(word, range) && word != previous;
 }
 
 // The ticket number `word` stands for, or 0 when the draw must take another
@@ -83,45 +87,54 @@ inline std::int32_t DrawFromBlock(TIsaacState& state, std::int32_t range) {
   return 0;
 }
 
-// The words of one generator block that the draw accepts for one range,
-// found while the refill computes the block: for each word the refill hands
-// over, the range test runs beside the refill's dependency chain and notes
-// the word's position when it passes. A ticket is then the next noted
-// position, with no scan of the rejected words in between.
+// The words of one generator block that are in range for one range, found
+// while the refill computes the block: for each word the refill hands over,
+// the range test runs beside the refill's dependency chain and notes the
+// word's position when it passes. A ticket is then the next noted position,
+// with no scan of the rejected words in between; only the repeat skip is
+// left to the draw, one comparison for the word it takes.
 //
 // A record serves the draws from the state it refilled that follow the
 // refill: it knows the block, the range and where the last of those draws
 // left the state, and only while the state is exactly there does the draw
 // trust it. Any other block, range or position (the block seeding left, a
-// draw with another range, words taken some other way, a Current changed)
-// gets the plain scan, until the next refill.
+// draw with another range, words taken some other way) gets the plain scan,
+// until the next refill.
 class TAcceptedWords {
  public:
   // Refills `state` (whose block must be used up) and notes which words of
-  // the new block the draw accepts for `range`, the word taken before the
-  // first being the state's Current.
+  // the new block are in range for `range`.
   void Refill(TIsaacState& state, std::int32_t range);
 
   // Whether the record is of `state`'s block and range and the state is
-  // where the last draw from the record left it, its Current included.
+  // where the last draw from the record left it.
   [[nodiscard]] bool Serves(const TIsaacState& state, std::int32_t range) const {
-    return state.Index == index_ && state.Counter == counter_ && range == range_ &&
-           state.Current == state.Results[(index_ - 1u) % kIsaacBlockWords];
+    return state.Index == index_ && state.Counter == counter_ && range == range_;
   }
 
-  // Takes the words up to the next accepted one and returns its ticket, or
-  // takes the rest of the block and returns 0 when no word is left. Only
-  // right after Refill or where Serves holds.
+  // Takes the words up to the next one the draw accepts (AcceptsWord) and
+  // returns its ticket, or takes the rest of the block and returns 0 when no
+  // word is left. Only right after Refill or where Serves holds.
   std::int32_t Take(TIsaacState& state) {
-    const std::size_t at = positions_[next_];
-    if (at == kIsaacBlockWords) {
-      IsaacTakeWords(state, kIsaacBlockWords - state.Index);
-      return 0;
+    for (;;) {
+      const std::size_t at = positions_[next_];
+      if (at == kIsaacBlockWords) {
+        IsaacTakeWords(state, kIsaacBlockWords - state.Index);
+        return 0;
+      }
+      ++next_;
+      // The repeat skip, as in AcceptsWord: the word before the first one
+      // not yet taken is the state's Current (at a block's start, the last
+      // word of the block before), the word before any other is its
+      // neighbour in the block.
+      const std::uint32_t word = state.Results[at];
+      const std::uint32_t before = at == state.Index ? state.Current : state.Results[at - 1];
+      if (word != before) [[likely]] {
+        IsaacTakeWords(state, at + 1 - state.Index);
+        index_ = state.Index;
+        return static_cast<std::int32_t>(word >> 8);
+      }
     }
-    ++next_;
-    IsaacTakeWords(state, at + 1 - state.Index);
-    index_ = state.Index;
-    return static_cast<std::int32_t>(state.Current >> 8);
   }
 
  private:

@@ -79,26 +79,26 @@ inline TShortText DecimalLine(std::uint32_t value) {
     }
     return pairs;
   }();
-  // kPowers[0] is 0, not 1, so that 0 is written as "0".
-  static constexpr std::array<std::uint32_t, 9> kPowers{0,      10,      100,      1000,     10000,
-                                                        100000, 1000000, 10000000, 100000000};
   static constexpr std::uint64_t kCrLf = PairAt(Pair('\r', '\n'), 0);
   const std::uint32_t high = value / 10000;
   const std::uint32_t low = value % 10000;
   const std::uint64_t padded = PairAt(kPairs[high / 100], 0) | PairAt(kPairs[high % 100], 2) |
                                PairAt(kPairs[low / 100], 4) | PairAt(kPairs[low % 100], 6);
-  // The number of digits: about log10 from the bit length (1233 / 4096 is
-  // just above log10(2)), one more where the value reaches the next power.
-  const auto estimate = static_cast<std::size_t>((std::bit_width(value) * 1233) >> 12);
-  const std::size_t digits = estimate + (value >= kPowers[estimate] ? 1 : 0);
-  const auto zeros = static_cast<unsigned>(8 * (8 - digits));  // bits of leading zeros, 0..56
+  // The leading zeros, as bits: the '0' bytes before the first other digit,
+  // found as the zero bytes of the digits' values at the word's start, at
+  // most seven, so that 0 is written as "0".
+  const std::uint64_t values = padded ^ 0x3030303030303030u;
+  const auto zeros =
+      static_cast<unsigned>((kLittleEndian ? std::countr_zero(values | std::uint64_t{1} << 56)
+                                           : std::countl_zero(values | std::uint64_t{1} << 7)) &
+                            ~7);
   TShortText line;
   // CR LF follows the digits: in the first word as far as it fits, the
   // rest (for seven or eight digits) at the start of the second.
   Store(line.Bytes.data(),
         TowardsFirst(padded, zeros) | TowardsLast(TowardsLast(kCrLf, 8), 56 - zeros));
   Store(line.Bytes.data() + 8, TowardsFirst(kCrLf, zeros));
-  line.Size = digits + 2;
+  line.Size = 10 - zeros / 8;
   return line;
 }
 

@@ -55,25 +55,9 @@ inline std::int32_t DrawFromWords(NextWord&& next_word, std::uint32_t& previous,
   }
 }
 
-// One ticket number from 1 to `range`, drawn from the generator's words:
-// the same as DrawFromWords over IsaacNextValue, whose previous word is the
-// state's Current, with each block scanned in place.
-inline std::int32_t DrawTicketNumber(TIsaacState& state, std::int32_t range) {
-  std::uint32_t previous = state.Current;
-  for (;;) {
-    const auto words = IsaacUntakenWords(state);
-    for (std::size_t i = 0; i < words.size(); ++i) {
-      if (const std::int32_t ticket = TicketOfWord(words[i], previous, range)) {
-        IsaacTakeWords(state, i + 1);
-        return ticket;
-      }
-    }
-    IsaacTakeWords(state, words.size());
-  }
-}
-
-// The scan of DrawTicketNumber over the rest of the current block only
-// (Index below 256): the ticket, or 0 after taking the whole block.
+// The scan of the words still to be taken from the current block,
+// refilling first when it is used up: the ticket of the first word the draw
+// accepts, taking the words up to it, or 0 after taking the whole block.
 inline std::int32_t DrawFromBlock(TIsaacState& state, std::int32_t range) {
   std::uint32_t previous = state.Current;
   const auto words = IsaacUntakenWords(state);
@@ -85,6 +69,17 @@ inline std::int32_t DrawFromBlock(TIsaacState& state, std::int32_t range) {
   }
   IsaacTakeWords(state, words.size());
   return 0;
+}
+
+// One ticket number from 1 to `range`, drawn from the generator's words:
+// the same as DrawFromWords over IsaacNextValue, whose previous word is the
+// state's Current, with each block scanned in place. (After a block is
+// taken whole, Current is its last word, the one the next block's first is
+// compared with.)
+inline std::int32_t DrawTicketNumber(TIsaacState& state, std::int32_t range) {
+  for (;;) {
+    if (const std::int32_t ticket = DrawFromBlock(state, range)) return ticket;
+  }
 }
 
 // The words of one generator block that are in range for one range, found

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -40,6 +41,55 @@ inline constexpr std::int32_t kIsaacRunAheadBlocks = kIsaacRunAhead / kIsaacBloc
 
 // Computes the next block of 256 words into Results and resets Index to 0.
 void IsaacRefill(TIsaacState& state);
+
+namespace isaac_detail {
+
+// One step of the refill for position i. `Mix` is the accumulator mixing of
+// i mod 4; the table reads use bits 2..9 of x and bits 10..17 of y.
+template <typename Mix, typename Visit>
+inline void RefillStep(TIsaacState& s, unsigned i, std::uint32_t& acc, std::uint32_t& last, Mix mix,
+                       Visit& visit) {
+  acc = mix(acc);
+  const std::uint32_t x = s.Mem[i];
+  acc += s.Mem[(i + 128) & 255];
+  // Read before Mem[i] is replaced: an index equal to i sees x.
+  const std::uint32_t y = (s.Mem[std::rotr(x, 2) & 255] + acc) ^ last;
+  s.Mem[i] = y;
+  // Read after Mem[i] is replaced: an index equal to i sees y.
+  last = s.Mem[std::rotr(y, 10) & 255] ^ (acc + x);
+  s.Results[i] = last;
+  visit(i, last);
+}
+
+}  // namespace isaac_detail
+
+// IsaacRefill that also hands each word it writes to `visit(i, word)`, in
+// ascending order of i, as soon as Results[i] holds it. The refill is one
+// long dependency chain (each word picks the table slot the next step
+// reads), so work that a caller does on each word in `visit`, inlined, runs
+// beside that chain instead of after it. `visit` must not touch the state.
+template <typename Visit>
+inline void IsaacRefill(TIsaacState& state, Visit&& visit) {
+  state.Counter += 1;
+  state.Last += state.Counter;
+  std::uint32_t acc = state.Acc;
+  std::uint32_t last = state.Last;
+  // Four steps per pass so that each step's mix is fixed at compile time.
+  for (unsigned i = 0; i < kIsaacBlockWords; i += 4) {
+    using isaac_detail::RefillStep;
+    RefillStep(
+        state, i, acc, last, [](std::uint32_t a) { return a ^ std::rotl(a, 13); }, visit);
+    RefillStep(
+        state, i + 1, acc, last, [](std::uint32_t a) { return a ^ std::rotr(a, 6); }, visit);
+    RefillStep(
+        state, i + 2, acc, last, [](std::uint32_t a) { return a ^ std::rotl(a, 2); }, visit);
+    RefillStep(
+        state, i + 3, acc, last, [](std::uint32_t a) { return a ^ std::rotr(a, 16); }, visit);
+  }
+  state.Acc = acc;
+  state.Last = last;
+  state.Index = 0;
+}
 
 // Taking words. Every way of taking words goes through these two: the
 // words still to be taken from the current block, refilling first when it

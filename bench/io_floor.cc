@@ -1,8 +1,9 @@
 // The I/O floor of a run: given a ticket count and the size of the file that
 // run wrote, makes exactly the write calls the output contract requires of
 // it (the file in BLOCK-byte writes, the counter in BLOCK-byte writes when
-// standard output is redirected, or one write per value on a character
-// device), with no random numbers and no formatting. The bytes are filler.
+// standard output is redirected or the null device, or one write per value
+// on any other character device), with no random numbers and no formatting.
+// The bytes are filler.
 //
 //   io_floor COUNT FILE_BYTES FILE [BLOCK]      (BLOCK defaults to 128)
 #include <charconv>
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   bool stdout_is_device = false;
-  (void)ticketgen::platform::IsCharacterDevice(ticketgen::platform::StandardOutput(),
+  (void)ticketgen::platform::IsImmediateDevice(ticketgen::platform::StandardOutput(),
                                                &stdout_is_device);
   TBlockWriter file_writer(file, block, filler);
   TBlockWriter counter_writer(ticketgen::platform::StandardOutput(), block, filler);

@@ -37,6 +37,34 @@ void BM_PlainIsaacRefill(benchmark::State& st) {
 }
 BENCHMARK(BM_PlainIsaacRefill);
 
+// The refill that also notes the words the draw accepts for a range, as
+// the run loop uses it for M (items are words).
+void BM_AcceptedWordsRefill(benchmark::State& st, std::int32_t range) {
+  TIsaacState state;
+  std::memset(&state, 0, sizeof state);
+  TAcceptedWords accepted;
+  for (auto _ : st) {
+    accepted.Refill(state, range);
+    benchmark::DoNotOptimize(state.Results.data());
+    benchmark::DoNotOptimize(&accepted);
+  }
+  st.SetItemsProcessed(st.iterations() * 256);
+}
+BENCHMARK_CAPTURE(BM_AcceptedWordsRefill, M, kRangeM);
+
+// The draw alone, as the run loop calls it (items are tickets).
+void BM_Draw(benchmark::State& st, std::int32_t range) {
+  TIsaacState state;
+  IsaacSeedFromSystem(state);
+  TAcceptedWords accepted;
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(DrawTicketNumber(state, range, accepted));
+  }
+  st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK_CAPTURE(BM_Draw, L, kRangeL);
+BENCHMARK_CAPTURE(BM_Draw, M, kRangeM);
+
 void BM_IsaacSeedFromSystem(benchmark::State& st) {
   TIsaacState state;
   for (auto _ : st) {

@@ -9,6 +9,16 @@ void TOutputChannel::Emit(const char* data, std::size_t size) {
   status_ = sink_.Write(data, size);
 }
 
+void TOutputChannel::PassOn() {
+  if (immediate_) {
+    Flush();
+    return;
+  }
+  Emit(buffer_.data(), kBufferSize);
+  used_ -= kBufferSize;
+  std::memcpy(buffer_.data(), buffer_.data() + kBufferSize, kMaxPiece);
+}
+
 void TOutputChannel::Flush() {
   if (used_ == 0) return;
   Emit(buffer_.data(), used_);

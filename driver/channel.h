@@ -15,46 +15,90 @@
 
 namespace ticketgen {
 
-// A text of at most 16 bytes in a fixed array, copied as a whole: one
-// 16-byte move, with no call and no loop that depends on its length.
+// A text of at most 16 bytes in a fixed array, copied as a whole, as two
+// 8-byte words: no call and no loop that depends on its length.
+//
+// Whoever writes the text writes it in the same two words, never byte by
+// byte where it can be helped: a processor hands a word just stored to a
+// load of the same word at once, but a load of a word that a narrower store
+// has changed waits until that store has reached the cache, some dozen
+// cycles on every ticket.
 struct TShortText {
-  std::array<char, 16> Bytes{};
+  alignas(8) std::array<char, 16> Bytes{};
   std::size_t Size = 0;
 
   [[nodiscard]] std::string_view View() const { return {Bytes.data(), Size}; }
 };
 
+namespace text_words {
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+static_assert(kLittleEndian || std::endian::native == std::endian::big);
+
+inline std::uint64_t Load(const char* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+inline void Store(char* at, std::uint64_t word) { std::memcpy(at, &word, sizeof word); }
+
+// The shift that reaches the byte at `offset` (0..7) of a word in memory.
+constexpr unsigned ByteShift(std::size_t offset) {
+  return static_cast<unsigned>(8 * (kLittleEndian ? offset : 7 - offset));
+}
+// A word's bytes, as they lie in memory, moved `bits` / 8 places towards
+// its first byte or its last; bytes moved out are lost, zeros come in.
+constexpr std::uint64_t TowardsFirst(std::uint64_t word, unsigned bits) {
+  return kLittleEndian ? word >> bits : word << bits;
+}
+constexpr std::uint64_t TowardsLast(std::uint64_t word, unsigned bits) {
+  return kLittleEndian ? word << bits : word >> bits;
+}
+// The word whose bytes at `offset` (0..6) are the two of `pair`, as they lie
+// in memory, and zero elsewhere.
+constexpr std::uint64_t PairAt(std::uint16_t pair, std::size_t offset) {
+  return std::uint64_t{pair} << ByteShift(kLittleEndian ? offset : offset + 1);
+}
+constexpr std::uint16_t Pair(char first, char second) {
+  return std::bit_cast<std::uint16_t>(std::array<char, 2>{first, second});
+}
+
+}  // namespace text_words
+
 // `value`, below 10^8, in decimal followed by CR LF. Four two-digit pairs
-// from a table, then one fixed-size copy that leaves out the leading zeros:
-// no division loop and no branch on the number of digits.
+// from a table make the eight digits with leading zeros in one word; the
+// leading zeros are shifted out and CR LF shifted in behind the digits: no
+// division loop, no branch on the number of digits, and the text is built
+// in registers and stored as its two words.
 inline TShortText DecimalLine(std::uint32_t value) {
+  using namespace text_words;
   static constexpr auto kPairs = [] {
-    std::array<char, 200> pairs{};
+    std::array<std::uint16_t, 100> pairs{};
     for (std::size_t i = 0; i < 100; ++i) {
-      pairs[2 * i] = static_cast<char>('0' + i / 10);
-      pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+      pairs[i] = Pair(static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10));
     }
     return pairs;
   }();
-  static constexpr std::array<std::uint32_t, 9> kPowers{1,      10,      100,      1000,     10000,
-                                                        100000, 1000000, 10000000, 100000000};
-  // Eight digits with leading zeros, then CR LF, then room for the copy.
-  std::array<char, 8 + 2 + 16> padded{};
-  const auto pair = [](std::uint32_t n) { return kPairs.data() + 2 * std::size_t{n}; };
+  static constexpr std::uint64_t kCrLf = PairAt(Pair('\r', '\n'), 0);
   const std::uint32_t high = value / 10000;
   const std::uint32_t low = value % 10000;
-  std::memcpy(padded.data(), pair(high / 100), 2);
-  std::memcpy(&padded[2], pair(high % 100), 2);
-  std::memcpy(&padded[4], pair(low / 100), 2);
-  std::memcpy(&padded[6], pair(low % 100), 2);
-  std::memcpy(&padded[8], "\r\n", 2);
-  // The number of digits: about log10 from the bit length (1233 / 4096 is
-  // just above log10(2)), one more where the value reaches the next power.
-  const auto estimate = static_cast<std::size_t>((std::bit_width(value) * 1233) >> 12);
-  const std::size_t digits = estimate + (value >= kPowers[estimate] ? 1 : 0);
+  const std::uint64_t padded = PairAt(kPairs[high / 100], 0) | PairAt(kPairs[high % 100], 2) |
+                               PairAt(kPairs[low / 100], 4) | PairAt(kPairs[low % 100], 6);
+  // The leading zeros, as bits: the '0' bytes before the first other digit,
+  // found as the zero bytes of the digits' values at the word's start, at
+  // most seven, so that 0 is written as "0".
+  const std::uint64_t values = padded ^ 0x3030303030303030u;
+  const auto zeros =
+      static_cast<unsigned>((kLittleEndian ? std::countr_zero(values | std::uint64_t{1} << 56)
+                                           : std::countl_zero(values | std::uint64_t{1} << 7)) &
+                            ~7);
   TShortText line;
-  std::memcpy(line.Bytes.data(), &padded[8 - digits], line.Bytes.size());
-  line.Size = digits + 2;
+  // CR LF follows the digits: in the first word as far as it fits, the
+  // rest (for seven or eight digits) at the start of the second.
+  Store(line.Bytes.data(),
+        TowardsFirst(padded, zeros) | TowardsLast(TowardsLast(kCrLf, 8), 56 - zeros));
+  Store(line.Bytes.data() + 8, TowardsFirst(kCrLf, zeros));
+  line.Size = 10 - zeros / 8;
   return line;
 }
 
@@ -77,21 +121,26 @@ class TOutputChannel {
   // A channel whose `status` is a failure has failed from the start: it
   // writes nothing, and its first check reports that failure.
   TOutputChannel(TWriteSink& sink, bool immediate, TIoStatus status = {})
-      : sink_(sink), immediate_(immediate), status_(status) {}
+      : sink_(sink),
+        immediate_(immediate),
+        pass_on_at_(immediate ? 1 : kBufferSize),
+        status_(status) {}
   TOutputChannel(const TOutputChannel&) = delete;
   TOutputChannel& operator=(const TOutputChannel&) = delete;
 
   // `value` (below 10^8, as every ticket is) in decimal and CR LF, placed
   // in the buffer with one fixed-size copy.
-  void WriteLine(std::uint32_t value) {
-    const TShortText line = DecimalLine(value);
-    std::memcpy(buffer_.data() + used_, line.Bytes.data(), kMaxPiece);
-    Added(line.Size);
-  }
+  void WriteLine(std::uint32_t value) { WriteShort(DecimalLine(value)); }
 
   void WriteShort(const TShortText& text) {
-    std::memcpy(buffer_.data() + used_, text.Bytes.data(), kMaxPiece);
-    Added(text.Size);
+    using namespace text_words;
+    // `used_` read once: the compiler cannot tell that the stores into the
+    // buffer leave it alone.
+    const std::size_t used = used_;
+    Store(buffer_.data() + used, Load(text.Bytes.data()));
+    Store(buffer_.data() + used + 8, Load(text.Bytes.data() + 8));
+    used_ = used + text.Size;
+    if (used_ >= pass_on_at_) PassOn();
   }
 
   // Passes any buffered bytes to the sink.
@@ -103,24 +152,17 @@ class TOutputChannel {
   [[nodiscard]] TIoStatus Status() const { return status_; }
 
  private:
-  // Accounts for `size` bytes just placed at the end of the buffer. The
-  // buffer has room for one piece beyond its 128 bytes, so a piece that
-  // crosses the boundary is placed whole, and only what lies beyond is
-  // moved down after the block is written.
-  void Added(std::size_t size) {
-    used_ += size;
-    if (immediate_) {
-      Flush();
-    } else if (used_ >= kBufferSize) {
-      Emit(buffer_.data(), kBufferSize);
-      used_ -= kBufferSize;
-      std::memcpy(buffer_.data(), buffer_.data() + kBufferSize, kMaxPiece);
-    }
-  }
+  // Passes on what the buffer holds once it holds pass_on_at_ bytes: all of
+  // it when the channel is immediate, else a block of 128. The buffer has
+  // room for one piece beyond its 128 bytes, so a piece that crosses the
+  // boundary is placed whole, and only what lies beyond is moved down after
+  // the block is written.
+  void PassOn();
   void Emit(const char* data, std::size_t size);
 
   TWriteSink& sink_;
   bool immediate_;
+  std::size_t pass_on_at_;  // 1 when immediate, else kBufferSize
   TIoStatus status_;
   std::size_t used_ = 0;
   std::array<char, kBufferSize + kMaxPiece> buffer_{};
@@ -135,7 +177,20 @@ class TCounterText {
   explicit TCounterText(std::uint32_t start = 0);
 
   void Increment() {
+    using namespace text_words;
     auto& digits = text_.Bytes;
+    // Nine steps in ten only add one to the last digit: done on the word
+    // that holds it, which the channel then reads back whole.
+    if (text_.Size > 1) {
+      const std::size_t last = text_.Size - 2;
+      char* const word_at = digits.data() + (last & ~std::size_t{7});
+      const unsigned shift = ByteShift(last & 7);
+      const std::uint64_t word = Load(word_at);
+      if (((word >> shift) & 0xFF) != '9') {
+        Store(word_at, word + (std::uint64_t{1} << shift));
+        return;
+      }
+    }
     std::size_t at = text_.Size - 1;  // past the last digit, on the CR
     while (at > 0 && digits[at - 1] == '9') digits[--at] = '0';
     if (at > 0) {

@@ -1,6 +1,7 @@
 // Drawing one ticket number without bias.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -8,15 +9,22 @@
 
 namespace ticketgen {
 
-// The ticket number `word` stands for, or 0 when the draw must take another
-// word. `previous` is the word taken just before this one; it becomes `word`.
+// Whether `word` stands for a ticket from 1 to `range`.
 //
 // Range reduction by rejection on the top 24 bits: v = word >> 8 is uniform
 // on 0..2^24-1 and is the ticket if 1 <= v <= range. No modulo reduction, so
 // every ticket from 1 to `range` is equally likely, and a word below 256
-// (v = 0) is never a ticket. A word is accepted with odds range / 2^24:
+// (v = 0) is never a ticket. A word is in range with odds range / 2^24:
 // 0.8335 for L (13983816), about 1.2 words per ticket, and 0.0507 for M
 // (850668), about 19.7 words per ticket. `range` must lie in 1..2^24-1.
+inline bool InRange(std::uint32_t word, std::int32_t range) {
+  // 1 <= v <= range is 256 <= word < (range + 1) * 256. word - 256 wraps to
+  // a huge value below 256, so one comparison checks both ends.
+  return word - 256u < static_cast<std::uint32_t>(range) << 8;
+}
+
+// Whether the draw takes `word` as a ticket, `previous` being the word
+// taken just before it: in range, and no repeat.
 //
 // A word equal to the one before it is skipped. The generator repeats its
 // previous word when, at step i of a refill, both table reads hit slot i
@@ -25,13 +33,16 @@ namespace ticketgen {
 // before it some 150 times more often than chance. A uniform 32-bit source
 // repeats a word with odds 2^-32 only, so skipping repeats biases nothing a
 // ticket can show.
+inline bool AcceptsWord(std::uint32_t word, std::uint32_t previous, std::int32_t range) {
+  return InRange(word, range) && word != previous;
+}
+
+// The ticket number `word` stands for, or 0 when the draw must take another
+// word. `previous` is the word taken just before this one; it becomes `word`.
 inline std::int32_t TicketOfWord(std::uint32_t word, std::uint32_t& previous, std::int32_t range) {
-  const bool repeat = word == previous;
+  const bool accepted = AcceptsWord(word, previous, range);
   previous = word;
-  const std::uint32_t v = word >> 8;
-  // v - 1 wraps to a huge value for v = 0, so one comparison checks both ends.
-  const bool in_range = v - 1u < static_cast<std::uint32_t>(range);
-  return in_range && !repeat ? static_cast<std::int32_t>(v) : 0;
+  return accepted ? static_cast<std::int32_t>(word >> 8) : 0;
 }
 
 // Draws from the words `next_word` hands out, `previous` being the word
@@ -44,20 +55,113 @@ inline std::int32_t DrawFromWords(NextWord&& next_word, std::uint32_t& previous,
   }
 }
 
+// The scan of the words still to be taken from the current block,
+// refilling first when it is used up: the ticket of the first word the draw
+// accepts, taking the words up to it, or 0 after taking the whole block.
+inline std::int32_t DrawFromBlock(TIsaacState& state, std::int32_t range) {
+  std::uint32_t previous = state.Current;
+  const auto words = IsaacUntakenWords(state);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (const std::int32_t ticket = TicketOfWord(words[i], previous, range)) {
+      IsaacTakeWords(state, i + 1);
+      return ticket;
+    }
+  }
+  IsaacTakeWords(state, words.size());
+  return 0;
+}
+
 // One ticket number from 1 to `range`, drawn from the generator's words:
 // the same as DrawFromWords over IsaacNextValue, whose previous word is the
-// state's Current, with each block scanned in place.
+// state's Current, with each block scanned in place. (After a block is
+// taken whole, Current is its last word, the one the next block's first is
+// compared with.)
 inline std::int32_t DrawTicketNumber(TIsaacState& state, std::int32_t range) {
-  std::uint32_t previous = state.Current;
   for (;;) {
-    const auto words = IsaacUntakenWords(state);
-    for (std::size_t i = 0; i < words.size(); ++i) {
-      if (const std::int32_t ticket = TicketOfWord(words[i], previous, range)) {
-        IsaacTakeWords(state, i + 1);
-        return ticket;
+    if (const std::int32_t ticket = DrawFromBlock(state, range)) return ticket;
+  }
+}
+
+// The words of one generator block that are in range for one range, found
+// while the refill computes the block: for each word the refill hands over,
+// the range test runs beside the refill's dependency chain and notes the
+// word's position when it passes. A ticket is then the next noted position,
+// with no scan of the rejected words in between; only the repeat skip is
+// left to the draw, one comparison for the word it takes.
+//
+// A record serves the draws from the state it refilled that follow the
+// refill: it knows the block, the range and where the last of those draws
+// left the state, and only while the state is exactly there does the draw
+// trust it. Any other block, range or position (the block seeding left, a
+// draw with another range, words taken some other way) gets the plain scan,
+// until the next refill.
+class TAcceptedWords {
+ public:
+  // Refills `state` (whose block must be used up) and notes which words of
+  // the new block are in range for `range`.
+  void Refill(TIsaacState& state, std::int32_t range);
+
+  // Whether the record is of `state`'s block and range and the state is
+  // where the last draw from the record left it.
+  [[nodiscard]] bool Serves(const TIsaacState& state, std::int32_t range) const {
+    return state.Index == index_ && state.Counter == counter_ && range == range_;
+  }
+
+  // Takes the words up to the next one the draw accepts (AcceptsWord) and
+  // returns its ticket, or takes the rest of the block and returns 0 when no
+  // word is left. Only right after Refill or where Serves holds.
+  std::int32_t Take(TIsaacState& state) {
+    for (;;) {
+      const std::size_t at = positions_[next_];
+      if (at == kIsaacBlockWords) {
+        IsaacTakeWords(state, kIsaacBlockWords - state.Index);
+        return 0;
+      }
+      ++next_;
+      // The repeat skip, as in AcceptsWord: the word before the first one
+      // not yet taken is the state's Current (at a block's start, the last
+      // word of the block before), the word before any other is its
+      // neighbour in the block.
+      const std::uint32_t word = state.Results[at];
+      const std::uint32_t before = at == state.Index ? state.Current : state.Results[at - 1];
+      if (word != before) [[likely]] {
+        IsaacTakeWords(state, at + 1 - state.Index);
+        index_ = state.Index;
+        return static_cast<std::int32_t>(word >> 8);
       }
     }
-    IsaacTakeWords(state, words.size());
+  }
+
+ private:
+  std::int32_t range_ = 0;  // no range is 0: a new record serves nothing
+  std::uint32_t counter_ = 0;
+  std::uint16_t index_ = 0;  // the state's Index after the last ticket taken
+  std::size_t next_ = 0;     // the next accepted position in positions_
+  // The accepted positions in ascending order, then kIsaacBlockWords.
+  std::array<std::uint16_t, kIsaacBlockWords + 1> positions_{};
+};
+
+// Ranges that accept at least half of all words, such as L's, are drawn by
+// the plain scan: there a ticket takes barely more than one word, and the
+// record's work on every word of the refill costs more than it saves.
+inline constexpr std::int32_t kRecordedRangesBelow = 1 << 23;
+
+// One ticket number from 1 to `range`: the same ticket, the same words taken
+// and the same state afterwards as DrawTicketNumber(state, range), with the
+// rejected words skipped by `accepted` where it serves. Where it does not
+// (the block seeding left, or after a draw with another range), the rest of
+// the block is scanned; each refill made here renews the record.
+inline std::int32_t DrawTicketNumber(TIsaacState& state, std::int32_t range,
+                                     TAcceptedWords& accepted) {
+  if (range >= kRecordedRangesBelow) return DrawTicketNumber(state, range);
+  for (;;) {
+    if (state.Index > kIsaacBlockWords - 1) {
+      accepted.Refill(state, range);
+    } else if (!accepted.Serves(state, range)) {
+      if (const std::int32_t ticket = DrawFromBlock(state, range)) return ticket;
+      continue;
+    }
+    if (const std::int32_t ticket = accepted.Take(state)) return ticket;
   }
 }
 

@@ -137,5 +137,83 @@ TEST(DrawTicketNumber, SkipsARepeatAtABlockStart) {
   EXPECT_NE(static_cast<std::uint32_t>(ticket), refilled.Results[0] >> 8);
 }
 
+// The draw the run loop uses, which skips rejected words through a record
+// made while the refill runs, against taking words one by one: the same
+// ticket and the same state after every ticket, whatever the range and
+// whatever happens to the state between draws.
+TEST(DrawTicketNumberWithAcceptedWords, LeavesTheStateAsDrawingFromIsaacNextValueDoes) {
+  // The largest range a record is made for: half of all words pass its
+  // range test, so the generator's own repeats often fall in range.
+  constexpr std::int32_t kLargestRecorded = kRecordedRangesBelow - 1;
+  struct Case {
+    const char* what;
+    std::vector<std::int32_t> ranges;  // used in turn, ticket by ticket
+    int tickets;
+    // Every so many tickets (0: never) the state is changed between draws.
+    int take_a_word_every;     // a word is taken with IsaacAdvance
+    int force_a_repeat_every;  // Current becomes the next word to be taken
+    int repeats_in_range;      // at least this many met (the seed is fixed)
+  };
+  const Case cases[] = {
+      {"M", {kRangeM}, 20000, 0, 0, 0},
+      {"repeats of words in range", {kLargestRecorded}, 300000, 0, 0, 3},
+      {"ranges taking turns", {kRangeL, kRangeM, kRangeM, kLargestRecorded}, 20000, 0, 0, 0},
+      {"a word taken some other way now and then", {kRangeM}, 20000, 7, 0, 0},
+      {"a repeat forced now and then", {kLargestRecorded}, 20000, 0, 5, 1000},
+  };
+  for (const Case& c : cases) {
+    TIsaacState state = SeededWithByte<0x5A>();
+    TIsaacState reference = state;
+    TAcceptedWords accepted;
+    int repeats_in_range = 0;
+    for (int i = 0; i < c.tickets; ++i) {
+      const std::int32_t range = c.ranges[static_cast<std::size_t>(i) % c.ranges.size()];
+      std::uint32_t previous = reference.Current;
+      const std::int32_t expected = DrawFromWords(
+          [&] {
+            const std::uint32_t before = reference.Current;
+            const std::uint32_t word = IsaacNextValue(reference);
+            if (word == before && AcceptsWord(word, word + 1, range)) ++repeats_in_range;
+            return word;
+          },
+          previous, range);
+      ASSERT_EQ(DrawTicketNumber(state, range, accepted), expected) << c.what << ", ticket " << i;
+      ASSERT_TRUE(state == reference) << c.what << ", after ticket " << i;
+      if (c.take_a_word_every != 0 && i % c.take_a_word_every == 0) {
+        IsaacAdvance(state);
+        IsaacAdvance(reference);
+      }
+      if (c.force_a_repeat_every != 0 && i % c.force_a_repeat_every == 0 && state.Index < 256) {
+        state.Current = reference.Current = state.Results[state.Index];
+      }
+    }
+    EXPECT_GE(repeats_in_range, c.repeats_in_range) << c.what;
+  }
+}
+
+// As SkipsARepeatAtABlockStart, for the refill that makes the record: the
+// first word of its block against the word taken before it.
+TEST(DrawTicketNumberWithAcceptedWords, SkipsARepeatAtABlockStart) {
+  for (const std::int32_t range : {kRangeM, kRecordedRangesBelow - 1}) {
+    TIsaacState state = SeededWithByte<0>();
+    state.Index = 256;
+    TIsaacState refilled = state;
+    IsaacRefill(refilled);
+    // A block whose first word the draw would take, were it no repeat.
+    for (std::uint32_t shift = 0; !AcceptsWord(refilled.Results[0], 0, range); ++shift) {
+      IsaacRefill(state);
+      state.Index = 256;
+      refilled = state;
+      IsaacRefill(refilled);
+      ASSERT_LT(shift, 1000u);
+    }
+    state.Current = refilled.Results[0];
+    TAcceptedWords accepted;
+    const std::int32_t ticket = DrawTicketNumber(state, range, accepted);
+    EXPECT_GE(state.Index, 2) << "the repeated first word was taken as a ticket";
+    EXPECT_NE(static_cast<std::uint32_t>(ticket), refilled.Results[0] >> 8);
+  }
+}
+
 }  // namespace
 }  // namespace ticketgen

@@ -161,7 +161,8 @@ int RunDecode(const TCommand& command, platform::EStandardOutput standard_output
 }
 
 // The run's outputs, open: the file and how it is written, and how standard
-// output is written, if at all.
+// output is written, if at all. A "device" here is one written at once: a
+// character device other than the null device.
 struct TOutputs {
   platform::TFileHandle File{};
   bool FileIsDevice = false;
@@ -181,7 +182,7 @@ std::optional<std::string> OpenOutputs(const std::string& name,
   if (const int error = platform::CreateOutputFile(name, &outputs.File)) {
     return "cannot create " + Quoted(name) + ": " + platform::ErrorText(error);
   }
-  if (const int error = platform::IsCharacterDevice(outputs.File, &outputs.FileIsDevice)) {
+  if (const int error = platform::IsImmediateDevice(outputs.File, &outputs.FileIsDevice)) {
     (void)platform::CloseFile(outputs.File);
     return "cannot tell the file type of " + Quoted(name) + ": " + platform::ErrorText(error);
   }
@@ -189,7 +190,7 @@ std::optional<std::string> OpenOutputs(const std::string& name,
     outputs.StdoutStatus = kStdoutNotOpen;
   } else {
     // A descriptor whose type cannot be told is written like a file.
-    (void)platform::IsCharacterDevice(platform::StandardOutput(), &outputs.StdoutIsDevice);
+    (void)platform::IsImmediateDevice(platform::StandardOutput(), &outputs.StdoutIsDevice);
   }
   return std::nullopt;
 }
@@ -220,13 +221,15 @@ std::optional<EInOutError> WriteTicketsFrom(Draw draw, std::int32_t count, TOutp
 std::optional<EInOutError> WriteTickets(TIsaacState& state, std::int32_t range, std::int32_t count,
                                         TOutputChannel& file, TOutputChannel* counter,
                                         TCounterText& counted, TTicketSet* written) {
+  // Renewed at each refill from here on; the block seeding left is scanned.
+  TAcceptedWords accepted;
   if (written == nullptr) {
-    return WriteTicketsFrom([&] { return DrawTicketNumber(state, range); }, count, file, counter,
-                            counted);
+    return WriteTicketsFrom([&] { return DrawTicketNumber(state, range, accepted); }, count, file,
+                            counter, counted);
   }
   const auto draw_distinct = [&] {
     for (;;) {
-      const std::int32_t ticket = DrawTicketNumber(state, range);
+      const std::int32_t ticket = DrawTicketNumber(state, range, accepted);
       if (written->Insert(ticket)) return ticket;
     }
   };

@@ -73,10 +73,11 @@ using TFileHandle = int;  // a file descriptor
 
 enum class EStandardOutput { Open, Closed };
 
-// Readies the standard streams for the run: a vanished reader becomes an
-// ordinary write error instead of a signal, and a standard descriptor that
-// is closed gets the null device, so no file opened later can take its
-// place. Answers whether standard output was open when the tool started.
+// Readies the standard streams for the run: a vanished reader and a file
+// grown past the size limit become ordinary write errors instead of
+// signals, and a standard descriptor that is closed gets the null device,
+// so no file opened later can take its place. Answers whether standard
+// output was open when the tool started.
 [[nodiscard]] EStandardOutput SetUpStandardStreams();
 
 [[nodiscard]] TFileHandle StandardInput();
@@ -90,9 +91,14 @@ enum class EStandardOutput { Open, Closed };
 
 // Creates (or truncates) `name` for writing; others may read it meanwhile.
 [[nodiscard]] TErrorCode CreateOutputFile(const std::string& name, TFileHandle* handle);
-// Tells whether `handle` is a character device such as a terminal.
-[[nodiscard]] TErrorCode IsCharacterDevice(TFileHandle handle, bool* is_character_device);
-// Writes all `size` bytes, continuing after short counts and interrupts.
+// Tells whether what is written to `handle` must be passed on at once
+// rather than in whole blocks: so for a character device such as a terminal,
+// whose reader sees each write as it comes, but not for the null device,
+// where nothing written can ever be seen, nor for files, pipes and sockets.
+[[nodiscard]] TErrorCode IsImmediateDevice(TFileHandle handle, bool* is_immediate);
+// Writes all `size` bytes, continuing after short counts and interrupts,
+// and waiting, where the handle was left non-blocking by whoever shares it,
+// until it takes more (its flags are left as they are).
 [[nodiscard]] TErrorCode WriteAll(TFileHandle handle, const char* data, std::size_t size);
 [[nodiscard]] TErrorCode CloseFile(TFileHandle handle);
 

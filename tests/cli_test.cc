@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,7 @@
 #include <span>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "tests/cli_helpers.h"
@@ -66,11 +68,16 @@ struct TRunOptions {
   std::optional<TFileFault> file_fault = std::nullopt;
   // Runs as user nobody, since root may write anywhere.
   bool as_nobody = false;
-  // RLIMIT_FSIZE for the tool, with SIGXFSZ ignored so that a write past it
-  // fails with EFBIG instead of ending the process. Standard output must not
-  // be a regular file then, or it would meet the limit too (standard error is
-  // always a pipe).
+  // RLIMIT_FSIZE for the tool, with SIGXFSZ at its default action, as a
+  // shell's `ulimit -f` leaves it. Standard output must not be a regular file
+  // then, or it would meet the limit too (standard error is always a pipe).
   std::optional<rlim_t> file_size_limit = std::nullopt;
+  // For EStdout::Pipe and PipeWithoutReader: O_NONBLOCK set on the open file
+  // description the tool's standard output shares with the test, as a parent
+  // that made its end of the pipe non-blocking leaves it; and the test starts
+  // reading only after `read_after`, so that the pipe fills first.
+  bool stdout_nonblocking = false;
+  std::chrono::milliseconds read_after{0};
   mode_t umask = 022;
   // Standard input and error closed instead of inherited and a pipe.
   bool stdin_closed = false;
@@ -84,6 +91,9 @@ struct TRun {
   int signal = 0;   // the signal that ended it
   std::string out;  // standard output, when it went to a file or EStdout::Pipe
   std::string err;
+  // With stdout_nonblocking and EStdout::Pipe: whether the pipe was still
+  // non-blocking after the run, the tool having left its flags alone.
+  bool stdout_still_nonblocking = false;
 };
 
 void WriteFile(const std::string& path, const std::string& content) {
@@ -126,12 +136,25 @@ void FailOnFiles(const TFileFault& fault) {
 
 // Reads both pipes to their end, appending to `out` and `err`; a descriptor
 // of -1 is left out. Closes the descriptors; `out_fd` as soon as `out` holds
-// a whole line when `one_line`.
-void Drain(int out_fd, int err_fd, std::string* out, std::string* err, bool one_line = false) {
+// a whole line when `one_line`. With `out_ends_with_err`, the out pipe has
+// another writer that stays open (the test's own), so it ends when err
+// ends, which happens when the tool exits: what is left in it then is read
+// without waiting.
+void Drain(int out_fd, int err_fd, std::string* out, std::string* err,
+           bool out_ends_with_err = false, bool one_line = false) {
   std::array<pollfd, 2> fds{{{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}}};
   const std::array<std::string*, 2> texts{out, err};
   std::array<char, 4096> chunk{};
   while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+    if (out_ends_with_err && fds[1].fd < 0 && fds[0].fd >= 0) {
+      fcntl(fds[0].fd, F_SETFL, O_NONBLOCK);
+      ssize_t got = 0;
+      while ((got = read(fds[0].fd, chunk.data(), chunk.size())) > 0) {
+        out->append(chunk.data(), static_cast<std::size_t>(got));
+      }
+      close(fds[0].fd);
+      break;
+    }
     if (poll(fds.data(), fds.size(), -1) < 0) {
       if (errno == EINTR) continue;
       ADD_FAILURE() << "poll: " << std::strerror(errno);
@@ -178,6 +201,27 @@ std::string ReadTerminal(int terminal) {
   return text;
 }
 
+// A file that a failing write cut short, and the counter of that run:
+// whole 128-byte blocks only, complete lines and then the start of the line
+// that the last block cut, which may end between its CR and its LF; the
+// counter counts every ticket before the one whose line met the failing
+// write, so those in the lost block are counted but not in the file.
+void ExpectWholeBlocksAndTheCounter(const std::string& content, const std::string& counter) {
+  ASSERT_GT(content.size(), 0u);
+  EXPECT_EQ(content.size() % 128, 0u);
+  const std::size_t cut = content.rfind("\r\n") + 2;
+  std::string tail = content.substr(cut);
+  if (!tail.empty() && tail.back() == '\r') {
+    tail.pop_back();
+  }
+  EXPECT_EQ(tail.find_first_not_of("0123456789"), std::string::npos) << "cut line: " << tail;
+  const auto lines = TicketLines(content.substr(0, cut), 13983816);
+  const auto counted = std::count(counter.begin(), counter.end(), '\r');
+  EXPECT_TRUE(counter == Counter(1, counted)) << "counter text is not 1..n";
+  EXPECT_GE(counted, static_cast<long>(lines.size()));
+  EXPECT_LE(counted, static_cast<long>(lines.size()) + 128 / 3);  // lines of 3 bytes at least
+}
+
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -207,6 +251,9 @@ class CliTest : public ::testing::Test {
     }
     const std::string in_path = Path("stdin");
     if (options.input != nullptr) WriteFile(in_path, *options.input);
+    if (options.stdout_nonblocking) {
+      EXPECT_EQ(fcntl(out_pipe[1], F_SETFL, O_NONBLOCK), 0);
+    }
     if (options.out == EStdout::PipeWithoutReader) {
       close(out_pipe[0]);  // the reader is gone before the tool starts
       out_pipe[0] = -1;
@@ -267,7 +314,7 @@ class CliTest : public ::testing::Test {
       if (chdir(dir_.c_str()) != 0) _exit(123);
       if (options.file_size_limit) {
         const rlimit limit{*options.file_size_limit, *options.file_size_limit};
-        if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        if (std::signal(SIGXFSZ, SIG_DFL) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) {
           _exit(124);
         }
       }
@@ -281,7 +328,12 @@ class CliTest : public ::testing::Test {
       _exit(127);
     }
     close(err_pipe[1]);
-    if (out_pipe[1] >= 0) close(out_pipe[1]);
+    // The test's copy of a non-blocking pipe's writing end is kept, to read
+    // its flags after the run.
+    const int kept_out =
+        options.stdout_nonblocking && options.out == EStdout::Pipe ? out_pipe[1] : -1;
+    if (out_pipe[1] >= 0 && kept_out < 0) close(out_pipe[1]);
+    std::this_thread::sleep_for(options.read_after);
     TRun run;
     int wait_status = 0;
     if (terminal >= 0) {
@@ -291,8 +343,14 @@ class CliTest : public ::testing::Test {
       EXPECT_EQ(waitpid(pid, &wait_status, 0), pid);
       run.out = ReadTerminal(terminal);
     } else {
-      Drain(out_pipe[0], err_pipe[0], &run.out, &run.err, options.out == EStdout::PipeReadOneLine);
+      Drain(out_pipe[0], err_pipe[0], &run.out, &run.err, kept_out >= 0,
+            options.out == EStdout::PipeReadOneLine);
       EXPECT_EQ(waitpid(pid, &wait_status, 0), pid);
+    }
+    if (kept_out >= 0) {
+      const int flags = fcntl(kept_out, F_GETFL);
+      run.stdout_still_nonblocking = flags >= 0 && (flags & O_NONBLOCK) != 0;
+      close(kept_out);
     }
     run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     run.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
@@ -428,29 +486,42 @@ TEST_F(CliTest, DiskFillingUpMidRun) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "Exception EInOutError in module ticketgen at 00000001.\r\nI/O error 28.\r\n\r\n");
-  // Whole 128-byte blocks only: complete lines, then the start of the line
-  // that the last block cut, which may end between its CR and its LF.
-  ASSERT_GT(content.size(), 0u);
-  EXPECT_EQ(content.size() % 128, 0u);
-  const std::size_t cut = content.rfind("\r\n") + 2;
-  std::string tail = content.substr(cut);
-  if (!tail.empty() && tail.back() == '\r') {
-    tail.pop_back();
-  }
-  EXPECT_EQ(tail.find_first_not_of("0123456789"), std::string::npos) << "cut line: " << tail;
-  const auto lines = TicketLines(content.substr(0, cut), 13983816);
-  // The counter counts every ticket before the one whose line met the
-  // failing write; those in the lost block are counted but not in the file.
-  const auto counted = std::count(run.out.begin(), run.out.end(), '\r');
-  EXPECT_TRUE(run.out == Counter(1, counted)) << "counter text is not 1..n";
-  EXPECT_GE(counted, static_cast<long>(lines.size()));
-  EXPECT_LE(counted, static_cast<long>(lines.size()) + 128 / 3);  // lines of 3 bytes at least
+  ExpectWholeBlocksAndTheCounter(content, run.out);
 }
 
+// As `(ulimit -f 1; ticketgen L 1000 t.txt)` in bash, a limit of 1024 bytes
+// with SIGXFSZ at its default action: the write past the limit fails with
+// EFBIG instead of ending the tool, which reports it; the file keeps its
+// whole blocks.
+TEST_F(CliTest, FileSizeLimitMidRun) {
+  const TRun run =
+      Run({"L", "1000", Path("t.txt")}, {.out = EStdout::Pipe, .file_size_limit = 1024});
+  ASSERT_NE(run.status, 124) << "cannot set the file-size limit";
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "Exception EInOutError in module ticketgen at 00000001.\r\nI/O error 27.\r\n\r\n");
+  const std::string content = ReadFile(Path("t.txt"));
+  EXPECT_EQ(content.size(), 1024u);
+  ExpectWholeBlocksAndTheCounter(content, run.out);
+}
+
+// FILE on a device: the null device (a dry run), with standard output on a
+// file or on the null device too, and /dev/zero, a character device that is
+// not the null device and gets each line at once.
 TEST_F(CliTest, CharacterDeviceOutputFile) {
-  const TRun run = Run({"M", "5", "/dev/null"});
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, Counter(1, 5));
+  struct Case {
+    const char* file;
+    EStdout out;
+  };
+  for (const Case c : {Case{"/dev/null", EStdout::File}, Case{"/dev/null", EStdout::DevNull},
+                       Case{"/dev/zero", EStdout::File}}) {
+    const TRun run = Run({"M", "2000", c.file}, {.out = c.out});
+    EXPECT_EQ(run.status, 0) << c.file << ": " << run.err;
+    EXPECT_EQ(run.err, "") << c.file;
+    if (c.out == EStdout::File) {
+      EXPECT_TRUE(run.out == Counter(1, 2000)) << c.file;
+    }
+  }
 }
 
 // The fatal report for each place a write can fail, and what is left in the
@@ -501,6 +572,11 @@ TEST_F(CliTest, FatalReports) {
       // The counter's first 128-byte block "1\r2\r...": 9 one-digit values
       // take 18 bytes, 36 two-digit ones 108, and the block fills inside "46\r".
       {"standard output a pipe without reader", "1000", file, {.out = EStdout::PipeWithoutReader},
+       "00000003", "I/O error 32", 46, ""},
+      // A write that only has to wait is no failure, but a reader that has
+      // gone is, non-blocking or not.
+      {"standard output a non-blocking pipe without reader", "1000", file,
+       {.out = EStdout::PipeWithoutReader, .stdout_nonblocking = true},
        "00000003", "I/O error 32", 46, ""},
       // The counter's only block is written at the final flush, after the
       // file is complete and closed.
@@ -598,12 +674,29 @@ TEST_F(CliTest, TerminalAsTheFileGetsLinesAndCounter) {
   EXPECT_EQ(rest, "");
 }
 
-TEST_F(CliTest, CounterIsWrittenAtOnceToACharacterDevice) {
-  // Only the exit status can be seen on /dev/null; the write pattern is
-  // covered by the channel's unit tests.
+// Standard output on the null device, which is written in blocks like a
+// file: only the exit status and the tickets can be seen. Which devices are
+// written at once is tested in the platform's tests, a terminal's immediate
+// counter in TerminalAsTheFileGetsLinesAndCounter.
+TEST_F(CliTest, CounterOnTheNullDevice) {
   const TRun run = Run({"L", "300", Path("t.txt")}, {.out = EStdout::DevNull});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(TicketLines(ReadFile(Path("t.txt")), 13983816).size(), 300u);
+}
+
+// A parent may hand the tool a pipe whose end it made non-blocking and read
+// it late. A full pipe then only asks the tool to wait: every ticket is
+// written, the counter arrives whole, and the pipe's flags, which the parent
+// shares, are left as they were.
+TEST_F(CliTest, NonBlockingPipeReadLate) {
+  using namespace std::chrono_literals;
+  const TRun run = Run({"L", "200000", Path("t.txt")},
+                       {.out = EStdout::Pipe, .stdout_nonblocking = true, .read_after = 300ms});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(run.out == Counter(1, 200000)) << run.out.size() << " bytes of counter";
+  EXPECT_EQ(TicketLines(ReadFile(Path("t.txt")), 13983816).size(), 200000u);
+  EXPECT_TRUE(run.stdout_still_nonblocking);
 }
 
 }  // namespace

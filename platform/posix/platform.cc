@@ -71,7 +71,10 @@ const TRandomSource& SystemRandomSource() {
 std::optional<TCommandLineText> CommandLineText() { return std::nullopt; }
 
 EStandardOutput SetUpStandardStreams() {
+  // A write to a pipe without reader then fails with EPIPE, and one past the
+  // file-size limit (ulimit -f) with EFBIG, and the run reports them.
   (void)std::signal(SIGPIPE, SIG_IGN);
+  (void)std::signal(SIGXFSZ, SIG_IGN);
   EStandardOutput standard_output = EStandardOutput::Open;
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
@@ -102,10 +105,14 @@ TErrorCode CreateOutputFile(const std::string& name, TFileHandle* handle) {
   return 0;
 }
 
-TErrorCode IsCharacterDevice(TFileHandle handle, bool* is_character_device) {
+TErrorCode IsImmediateDevice(TFileHandle handle, bool* is_immediate) {
   struct stat info {};
   if (fstat(handle, &info) != 0) return errno;
-  *is_character_device = S_ISCHR(info.st_mode);
+  // The null device is known by its device numbers, whatever its name.
+  struct stat null {};
+  const bool is_null = S_ISCHR(info.st_mode) && stat("/dev/null", &null) == 0 &&
+                       S_ISCHR(null.st_mode) && info.st_rdev == null.st_rdev;
+  *is_immediate = S_ISCHR(info.st_mode) && !is_null;
   return 0;
 }
 
@@ -114,7 +121,13 @@ TErrorCode WriteAll(TFileHandle handle, const char* data, std::size_t size) {
     const ssize_t written = write(handle, data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+      // Non-blocking, and full for now: wait until it takes more. A reader
+      // that has gone or an error wakes the wait too, and the next write
+      // then reports it.
+      pollfd writable{handle, POLLOUT, 0};
+      if (poll(&writable, 1, -1) < 0 && errno != EINTR) return errno;
+      continue;
     }
     if (written == 0) return EIO;  // no progress on a non-empty write
     data += written;

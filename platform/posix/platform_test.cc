@@ -1,13 +1,18 @@
-// The POSIX platform layer's loops around system calls that may return
-// early: getrandom and write can each deliver fewer bytes than asked, or be
+// The POSIX platform layer: its loops around system calls that may return
+// early (getrandom and write can each deliver fewer bytes than asked, or be
 // interrupted by a signal, and the loops must still fill or write every byte
-// exactly once.
+// exactly once), how it tells the devices it writes at once, the standard
+// streams it readies, and the clocks that reseed the weak fallback.
 #include "platform/platform.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -199,6 +205,93 @@ TEST(WriteAll, PipeReadSlowlyWhileSignalsInterruptTheWrites) {
   EXPECT_GT(g_signals, 0) << "no signal arrived, so nothing was interrupted";
   ASSERT_EQ(received.size(), data.size());
   EXPECT_TRUE(received == data) << "the bytes arrived changed or out of order";
+}
+
+// Only a device whose reader sees each write as it comes is written at
+// once; the null device, whose bytes nobody can see, is written in blocks
+// like a file.
+TEST(IsImmediateDevice, OnlyCharacterDevicesOtherThanTheNullDevice) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const std::string file = ::testing::TempDir() + "immediate-device-test";
+  int fds[2] = {-1, -1};
+  ASSERT_EQ(pipe(fds), 0);
+  struct Case {
+    const char* what;
+    int fd;
+    bool immediate;
+  };
+  const Case cases[] = {
+      {"/dev/null", open("/dev/null", O_WRONLY | O_CLOEXEC), false},
+      {"a pseudo-terminal", open(ptsname(terminal), O_WRONLY | O_NOCTTY | O_CLOEXEC), true},
+      {"/dev/zero, a character device that is not the null device",
+       open("/dev/zero", O_WRONLY | O_CLOEXEC), true},
+      {"a regular file", open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600), false},
+      {"a pipe", fds[1], false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_GE(c.fd, 0) << c.what;
+    bool immediate = !c.immediate;
+    EXPECT_EQ(IsImmediateDevice(c.fd, &immediate), 0) << c.what;
+    EXPECT_EQ(immediate, c.immediate) << c.what;
+    close(c.fd);
+  }
+  close(fds[0]);
+  close(terminal);
+  unlink(file.c_str());
+}
+
+// A standard descriptor that is closed when the tool starts gets the null
+// device, so that no file opened later takes its number and receives what
+// was meant for that stream. Each in a child process of its own.
+TEST(SetUpStandardStreams, AClosedStandardDescriptorGetsTheNullDevice) {
+  struct stat null {};
+  ASSERT_EQ(stat("/dev/null", &null), 0);
+  for (int fd = 0; fd <= 2; ++fd) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fd);
+      const EStandardOutput standard_output = SetUpStandardStreams();
+      struct stat info {};
+      const bool is_null =
+          fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == null.st_rdev;
+      const bool answer_right = (standard_output == EStandardOutput::Closed) == (fd == 1);
+      _exit(is_null ? (answer_right ? 0 : 2) : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 1) << "descriptor " << fd << " is not the null device";
+    EXPECT_NE(WEXITSTATUS(status), 2) << "closed standard output not reported, descriptor " << fd;
+  }
+}
+
+// The clocks that reseed the weak fallback are the system's real clocks:
+// each reading lies between two readings of the clock it stands for,
+// modulo 2^32 as the readings are kept.
+TEST(SystemRandomSource, ClocksReadTheRealClocks) {
+  const auto read = [](clockid_t clock, std::uint64_t units_per_second) {
+    timespec now{};
+    EXPECT_EQ(clock_gettime(clock, &now), 0);
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * units_per_second +
+                                      static_cast<std::uint64_t>(now.tv_nsec) /
+                                          (1000000000u / units_per_second));
+  };
+  const std::uint32_t ns_before = read(CLOCK_MONOTONIC, 1000000000u);
+  std::uint32_t counter = 0;
+  ASSERT_EQ(SystemRandomSource().PerformanceCounter(&counter), 0);
+  const std::uint32_t ns_after = read(CLOCK_MONOTONIC, 1000000000u);
+  EXPECT_LE(counter - ns_before, ns_after - ns_before)
+      << counter << " is not between " << ns_before << " and " << ns_after;
+
+  const std::uint32_t ms_before = read(CLOCK_BOOTTIME, 1000u);
+  const std::uint32_t ticks = SystemRandomSource().TickCount();
+  const std::uint32_t ms_after = read(CLOCK_BOOTTIME, 1000u);
+  EXPECT_LE(ticks - ms_before, ms_after - ms_before)
+      << ticks << " is not between " << ms_before << " and " << ms_after;
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The Windows side of the platform layer: CryptoAPI, the performance
-// counter, the ANSI command line, handles and the console's code page.
+// counter, the ANSI command line, handles, the null device and the
+// console's code page.
 #include <windows.h>
-// wincrypt.h needs windows.h first.
+// wincrypt.h, winioctl.h and winternl.h need windows.h first.
 #include <wincrypt.h>
+#include <winioctl.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <array>
@@ -96,13 +99,25 @@ TErrorCode CreateOutputFile(const std::string& name, TFileHandle* handle) {
   return 0;
 }
 
-TErrorCode IsCharacterDevice(TFileHandle handle, bool* is_character_device) {
+TErrorCode IsImmediateDevice(TFileHandle handle, bool* is_immediate) {
   SetLastError(NO_ERROR);
   const DWORD type = GetFileType(handle);
   if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) {
     return LastError();
   }
-  *is_character_device = type == FILE_TYPE_CHAR;
+  // NUL, under any of its names, is the null driver's device, whose type is
+  // FILE_DEVICE_NULL; a console is FILE_DEVICE_CONSOLE (before Windows 8 a
+  // pseudo-handle the query refuses), a serial port FILE_DEVICE_SERIAL_PORT.
+  // A character device the query cannot place is written at once.
+  bool is_null = false;
+  if (type == FILE_TYPE_CHAR) {
+    IO_STATUS_BLOCK io{};
+    FILE_FS_DEVICE_INFORMATION device{};
+    is_null = NT_SUCCESS(NtQueryVolumeInformationFile(handle, &io, &device, sizeof device,
+                                                      FileFsDeviceInformation)) &&
+              device.DeviceType == FILE_DEVICE_NULL;
+  }
+  *is_immediate = type == FILE_TYPE_CHAR && !is_null;
   return 0;
 }
 

@@ -25,7 +25,7 @@ std::string ToolPath() {
   return path;
 }
 
-enum class EStdout { File, NotOpen, PipeWithoutReader };
+enum class EStdout { File, NotOpen, PipeWithoutReader, Nul };
 
 struct TRun {
   DWORD status = 0xFFFFFFFF;
@@ -72,6 +72,9 @@ class WindowsCliTest : public ::testing::Test {
     if (out == EStdout::File) {
       stdout_handle = CreateFileA(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    } else if (out == EStdout::Nul) {
+      stdout_handle = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     } else if (out == EStdout::PipeWithoutReader) {
       EXPECT_TRUE(CreatePipe(&pipe_read, &stdout_handle, &inherit, 0));
       CloseHandle(pipe_read);  // the reader is gone before the tool starts
@@ -163,6 +166,12 @@ TEST_F(WindowsCliTest, NulIsACharacterDevice) {
   const TRun run = Run("M 5 NUL");
   EXPECT_EQ(run.status, 0u) << run.err;
   EXPECT_EQ(run.out, Counter(1, 5));
+}
+
+TEST_F(WindowsCliTest, NulAsTheFileAndStandardOutput) {
+  const TRun run = Run("M 2000 NUL", EStdout::Nul);
+  EXPECT_EQ(run.status, 0u) << run.err;
+  EXPECT_EQ(run.err, "");
 }
 
 TEST_F(WindowsCliTest, FatalReports) {

@@ -116,17 +116,29 @@ TErrorCode IsImmediateDevice(TFileHandle handle, bool* is_immediate) {
   return 0;
 }
 
+namespace {
+
+// After a read or write of `handle` failed with `error`: 0 when the call is
+// worth making again, else the error. An interrupted call is made again at
+// once. A descriptor left non-blocking by whoever shares it, and not ready
+// for now, is waited for (`events`) instead of having its flags changed
+// under them; a peer that has gone or an error wakes the wait too, and the
+// next call reports it.
+TErrorCode RetryAfter(int error, TFileHandle handle, short events) {
+  if (error == EINTR) return 0;
+  if (error != EAGAIN && error != EWOULDBLOCK) return error;
+  pollfd ready{handle, events, 0};
+  if (poll(&ready, 1, -1) < 0 && errno != EINTR) return errno;
+  return 0;
+}
+
+}  // namespace
+
 TErrorCode WriteAll(TFileHandle handle, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = write(handle, data, size);
     if (written < 0) {
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
-      // Non-blocking, and full for now: wait until it takes more. A reader
-      // that has gone or an error wakes the wait too, and the next write
-      // then reports it.
-      pollfd writable{handle, POLLOUT, 0};
-      if (poll(&writable, 1, -1) < 0 && errno != EINTR) return errno;
+      if (const TErrorCode error = RetryAfter(errno, handle, POLLOUT)) return error;
       continue;
     }
     if (written == 0) return EIO;  // no progress on a non-empty write
@@ -150,12 +162,7 @@ TErrorCode ReadSome(TFileHandle handle, char* data, std::size_t size, std::size_
       *got = static_cast<std::size_t>(read_now);
       return 0;
     }
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
-    // A descriptor left non-blocking by whoever shares it: wait for input
-    // instead of changing its flags under them.
-    pollfd wait_for{handle, POLLIN, 0};
-    if (poll(&wait_for, 1, -1) < 0 && errno != EINTR) return errno;
+    if (const TErrorCode error = RetryAfter(errno, handle, POLLIN)) return error;
   }
 }
 

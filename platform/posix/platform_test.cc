@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -205,6 +206,27 @@ TEST(WriteAll, PipeReadSlowlyWhileSignalsInterruptTheWrites) {
   EXPECT_GT(g_signals, 0) << "no signal arrived, so nothing was interrupted";
   ASSERT_EQ(received.size(), data.size());
   EXPECT_TRUE(received == data) << "the bytes arrived changed or out of order";
+}
+
+// A non-blocking pipe with nothing in it yet: the read waits for the
+// writer instead of failing with EAGAIN, and the pipe stays non-blocking.
+TEST(ReadSome, WaitsOnANonBlockingPipe) {
+  int fds[2] = {-1, -1};
+  ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(write(fds[1], "12\n", 3), 3);
+    close(fds[1]);
+  });
+  std::array<char, 16> buffer{};
+  std::size_t got = 99;
+  EXPECT_EQ(ReadSome(fds[0], buffer.data(), buffer.size(), &got), 0);
+  EXPECT_EQ(std::string(buffer.data(), got), "12\n");
+  writer.join();
+  EXPECT_EQ(ReadSome(fds[0], buffer.data(), buffer.size(), &got), 0);
+  EXPECT_EQ(got, 0u) << "the end of the input";
+  EXPECT_NE(fcntl(fds[0], F_GETFL) & O_NONBLOCK, 0);
+  close(fds[0]);
 }
 
 // Only a device whose reader sees each write as it comes is written at

@@ -25,6 +25,7 @@ TEST(ParseTicket, DigitsWithBlanksAroundAndInRange) {
       {"0", 0},
       {"13983817", 0},
       {"99999999999999999999999999999", 0},
+      {"4294967301", 0},  // 2^32 + 5: read in 32 bits it would wrap round to 5
       {"+5", 0},
       {"-5", 0},
       {"5x", 0},

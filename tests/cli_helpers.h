@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/plain_binomial.h"
+
 namespace ticketgen::cli_test {
 
 inline const std::string kUsage =
@@ -55,14 +57,6 @@ inline std::vector<long> TicketLines(const std::string& content, long range) {
   return tickets;
 }
 
-// C(m, j), plainly.
-inline long Binomial(long m, long j) {
-  if (j < 0 || m < j) return 0;
-  long value = 1;
-  for (long i = 1; i <= j; ++i) value = value * (m - j + i) / i;
-  return value;
-}
-
 // The ticket number of a draw line "c1 c2 ... ck" of a lottery that draws
 // k of 1..n: its place in the lexicographic list of all draws,
 // C(n, k) - [C(n - c1, k) + C(n - c2, k - 1) + ... + C(n - ck, 1)]; 0 when
@@ -74,12 +68,12 @@ inline long TicketOfDrawLine(const std::string& line, long k, long n) {
   std::string rebuilt;
   for (const long c : draw) rebuilt.append(rebuilt.empty() ? "" : " ").append(std::to_string(c));
   if (rebuilt != line || static_cast<long>(draw.size()) != k) return 0;
-  long ticket = Binomial(n, k);
+  std::int64_t ticket = testing::PlainBinomial(n, k);
   for (std::size_t i = 0; i < draw.size(); ++i) {
     if (draw[i] < 1 || draw[i] > n || (i > 0 && draw[i] <= draw[i - 1])) return 0;
-    ticket -= Binomial(n - draw[i], k - static_cast<long>(i));
+    ticket -= testing::PlainBinomial(n - draw[i], k - static_cast<long>(i));
   }
-  return ticket;
+  return static_cast<long>(ticket);
 }
 
 // The counter's text for tickets `from` to `to`: each number followed by CR.

@@ -9,6 +9,7 @@
 #include "driver/arguments.h"
 #include "driver/decode_stream.h"
 #include "driver/ticket_text.h"
+#include "tests/plain_binomial.h"
 #include "tests/recording_sink.h"
 
 namespace ticketgen::reference {
@@ -232,13 +233,6 @@ std::optional<std::int32_t> ReferenceTicket(std::string_view text, std::int32_t 
   return static_cast<std::int32_t>(value.ToInt64());
 }
 
-std::int64_t ReferenceBinomial(std::int64_t m, std::int64_t j) {
-  if (j < 0 || m < j) return 0;
-  std::int64_t value = 1;
-  for (std::int64_t i = 1; i <= j; ++i) value = value * (m - j + i) / i;
-  return value;
-}
-
 // The t-th draw in lexicographic order, found number by number: at each
 // place, each candidate c in turn skips the C(n - c, left) draws that begin
 // with it, until the ticket lies among them.
@@ -248,8 +242,8 @@ std::string ReferenceDrawLine(std::int32_t ticket, int k, int n) {
   int c = 0;
   for (int left = k - 1; left >= 0; --left) {
     ++c;
-    while (ReferenceBinomial(n - c, left) <= before) {
-      before -= ReferenceBinomial(n - c, left);
+    while (testing::PlainBinomial(n - c, left) <= before) {
+      before -= testing::PlainBinomial(n - c, left);
       ++c;
     }
     line.append(line.empty() ? "" : " ").append(std::to_string(c));

@@ -98,8 +98,31 @@ inline std::int32_t DrawTicketNumber(TIsaacState& state, std::int32_t range) {
 class TAcceptedWords {
  public:
   // Refills `state` (whose block must be used up) and notes which words of
-  // the new block are in range for `range`.
-  void Refill(TIsaacState& state, std::int32_t range);
+  // the new block are in range for `range`. After every fourth word it calls
+  // `beside()`: work that leaves the state alone and needs nothing of the
+  // new block (writing the tickets drawn before it, say) runs there in the
+  // idle time of the refill's dependency chain, where it costs next to
+  // nothing, instead of after it.
+  template <typename Beside>
+  void Refill(TIsaacState& state, std::int32_t range, Beside&& beside) {
+    // Beside the refill only the range test (the repeat skip is left to
+    // TakeTickets, for the few words taken): every position is stored, and the
+    // count moves past it only where the word is in range.
+    std::size_t count = 0;
+    IsaacRefill(state, [&](unsigned i, std::uint32_t word) {
+      positions_[count] = static_cast<std::uint16_t>(i);
+      count += InRange(word, range) ? 1u : 0u;
+      if (i % 4 == 3) beside();
+    });
+    positions_[count] = kIsaacBlockWords;
+    range_ = range;
+    counter_ = state.Counter;
+    index_ = 0;
+    next_ = 0;
+  }
+  void Refill(TIsaacState& state, std::int32_t range) {
+    Refill(state, range, [] {});
+  }
 
   // Whether the record is of `state`'s block and range and the state is
   // where the last draw from the record left it.
@@ -107,29 +130,47 @@ class TAcceptedWords {
     return state.Index == index_ && state.Counter == counter_ && range == range_;
   }
 
-  // Takes the words up to the next one the draw accepts (AcceptsWord) and
-  // returns its ticket, or takes the rest of the block and returns 0 when no
-  // word is left. Only right after Refill or where Serves holds.
-  std::int32_t Take(TIsaacState& state) {
-    for (;;) {
-      const std::size_t at = positions_[next_];
+  // Takes the words up to each of the next tickets in the record, at most
+  // `most` (at least 1) of them, and writes the tickets to `out`: the same
+  // tickets, words taken and state afterwards as drawing them one at a time
+  // (AcceptsWord on each word). Returns how many; 0 after taking the rest of
+  // the block when it holds no ticket more. Only right after Refill or
+  // where Serves holds.
+  std::size_t TakeTickets(TIsaacState& state, std::int32_t* out, std::size_t most) {
+    // The state's Index and Current in registers: written back once.
+    std::size_t index = state.Index;
+    std::uint32_t current = state.Current;
+    std::size_t taken = 0;
+    for (std::size_t next = next_;; ++next) {
+      const std::size_t at = positions_[next];
       if (at == kIsaacBlockWords) {
-        IsaacTakeWords(state, kIsaacBlockWords - state.Index);
-        return 0;
+        next_ = next;
+        if (taken == 0) {
+          IsaacTakeWords(state, kIsaacBlockWords - index);
+          return 0;
+        }
+        break;
       }
-      ++next_;
       // The repeat skip, as in AcceptsWord: the word before the first one
-      // not yet taken is the state's Current (at a block's start, the last
+      // not yet taken is the one taken last (at a block's start, the last
       // word of the block before), the word before any other is its
       // neighbour in the block.
       const std::uint32_t word = state.Results[at];
-      const std::uint32_t before = at == state.Index ? state.Current : state.Results[at - 1];
+      const std::uint32_t before = at == index ? current : state.Results[at - 1];
       if (word != before) [[likely]] {
-        IsaacTakeWords(state, at + 1 - state.Index);
-        index_ = state.Index;
-        return static_cast<std::int32_t>(word >> 8);
+        out[taken++] = static_cast<std::int32_t>(word >> 8);
+        index = at + 1;
+        current = word;
+        if (taken == most) {
+          next_ = next + 1;
+          break;
+        }
       }
     }
+    state.Index = static_cast<std::uint16_t>(index);
+    state.Current = current;
+    index_ = state.Index;
+    return taken;
   }
 
  private:
@@ -146,23 +187,45 @@ class TAcceptedWords {
 // record's work on every word of the refill costs more than it saves.
 inline constexpr std::int32_t kRecordedRangesBelow = 1 << 23;
 
-// One ticket number from 1 to `range`: the same ticket, the same words taken
-// and the same state afterwards as DrawTicketNumber(state, range), with the
-// rejected words skipped by `accepted` where it serves. Where it does not
-// (the block seeding left, or after a draw with another range), the rest of
-// the block is scanned; each refill made here renews the record.
-inline std::int32_t DrawTicketNumber(TIsaacState& state, std::int32_t range,
-                                     TAcceptedWords& accepted) {
-  if (range >= kRecordedRangesBelow) return DrawTicketNumber(state, range);
+// Tickets from 1 to `range`, drawn into `out`: the same tickets, the same
+// words taken and the same state afterwards as that many calls of
+// DrawTicketNumber(state, range), with the rejected words skipped by
+// `accepted` where it serves. Draws at most `most` (at least 1) tickets,
+// and only from one block: the current one, or the next when the current
+// one holds no ticket more. Returns how many, at least 1.
+//
+// Where `accepted` does not serve (the block seeding left, or after a draw
+// with another range) one ticket is drawn by the plain scan. Each refill
+// made here renews the record and calls `beside()` at every fourth word
+// (see TAcceptedWords::Refill). Ranges from kRecordedRangesBelow on are
+// drawn one ticket at a time by the plain scan.
+template <typename Beside>
+inline std::size_t DrawTickets(TIsaacState& state, std::int32_t range, TAcceptedWords& accepted,
+                               std::int32_t* out, std::size_t most, Beside&& beside) {
+  if (range >= kRecordedRangesBelow) {
+    out[0] = DrawTicketNumber(state, range);
+    return 1;
+  }
   for (;;) {
     if (state.Index > kIsaacBlockWords - 1) {
-      accepted.Refill(state, range);
+      accepted.Refill(state, range, beside);
     } else if (!accepted.Serves(state, range)) {
-      if (const std::int32_t ticket = DrawFromBlock(state, range)) return ticket;
+      if (const std::int32_t ticket = DrawFromBlock(state, range)) {
+        out[0] = ticket;
+        return 1;
+      }
       continue;
     }
-    if (const std::int32_t ticket = accepted.Take(state)) return ticket;
+    if (const std::size_t taken = accepted.TakeTickets(state, out, most)) return taken;
   }
+}
+
+// One ticket number from 1 to `range`: DrawTickets for one ticket.
+inline std::int32_t DrawTicketNumber(TIsaacState& state, std::int32_t range,
+                                     TAcceptedWords& accepted) {
+  std::int32_t ticket = 0;
+  DrawTickets(state, range, accepted, &ticket, 1, [] {});
+  return ticket;
 }
 
 }  // namespace ticketgen

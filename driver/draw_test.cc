@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iterator>
 #include <vector>
 
 #include "driver/arguments.h"
@@ -137,48 +139,62 @@ TEST(DrawTicketNumber, SkipsARepeatAtABlockStart) {
   EXPECT_NE(static_cast<std::uint32_t>(ticket), refilled.Results[0] >> 8);
 }
 
-// The draw the run loop uses, which skips rejected words through a record
-// made while the refill runs, against taking words one by one: the same
-// ticket and the same state after every ticket, whatever the range and
-// whatever happens to the state between draws.
-TEST(DrawTicketNumberWithAcceptedWords, LeavesTheStateAsDrawingFromIsaacNextValueDoes) {
+// The draws the run loop uses, which skip rejected words through a record
+// made while the refill runs and take up to a block's tickets at once,
+// against taking words one by one: the same tickets and the same state
+// after every draw, whatever the range, however many tickets a draw may
+// take, and whatever happens to the state between draws.
+TEST(DrawTicketsWithAcceptedWords, LeaveTheStateAsDrawingFromIsaacNextValueDoes) {
   // The largest range a record is made for: half of all words pass its
   // range test, so the generator's own repeats often fall in range.
   constexpr std::int32_t kLargestRecorded = kRecordedRangesBelow - 1;
   struct Case {
     const char* what;
-    std::vector<std::int32_t> ranges;  // used in turn, ticket by ticket
-    int tickets;
-    // Every so many tickets (0: never) the state is changed between draws.
+    std::vector<std::int32_t> ranges;  // used in turn, draw by draw
+    int draws;
+    // Every so many draws (0: never) the state is changed between them.
     int take_a_word_every;     // a word is taken with IsaacAdvance
     int force_a_repeat_every;  // Current becomes the next word to be taken
     int repeats_in_range;      // at least this many met (the seed is fixed)
   };
   const Case cases[] = {
       {"M", {kRangeM}, 20000, 0, 0, 0},
-      {"repeats of words in range", {kLargestRecorded}, 300000, 0, 0, 3},
+      {"repeats of words in range", {kLargestRecorded}, 100000, 0, 0, 3},
       {"ranges taking turns", {kRangeL, kRangeM, kRangeM, kLargestRecorded}, 20000, 0, 0, 0},
       {"a word taken some other way now and then", {kRangeM}, 20000, 7, 0, 0},
       {"a repeat forced now and then", {kLargestRecorded}, 20000, 0, 5, 1000},
   };
+  // The most tickets each draw may take, in turn: one (DrawTicketNumber),
+  // a few, and a whole block.
+  constexpr std::size_t kMost[] = {1, 1, 2, 7, kIsaacBlockWords};
   for (const Case& c : cases) {
     TIsaacState state = SeededWithByte<0x5A>();
     TIsaacState reference = state;
     TAcceptedWords accepted;
     int repeats_in_range = 0;
-    for (int i = 0; i < c.tickets; ++i) {
-      const std::int32_t range = c.ranges[static_cast<std::size_t>(i) % c.ranges.size()];
-      std::uint32_t previous = reference.Current;
-      const std::int32_t expected = DrawFromWords(
-          [&] {
-            const std::uint32_t before = reference.Current;
-            const std::uint32_t word = IsaacNextValue(reference);
-            if (word == before && AcceptsWord(word, word + 1, range)) ++repeats_in_range;
-            return word;
-          },
-          previous, range);
-      ASSERT_EQ(DrawTicketNumber(state, range, accepted), expected) << c.what << ", ticket " << i;
-      ASSERT_TRUE(state == reference) << c.what << ", after ticket " << i;
+    for (int i = 0; i < c.draws; ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      const std::int32_t range = c.ranges[at % c.ranges.size()];
+      const std::size_t most = kMost[at % std::size(kMost)];
+      std::array<std::int32_t, kIsaacBlockWords> tickets{};
+      const std::size_t drawn =
+          most == 1 ? (tickets[0] = DrawTicketNumber(state, range, accepted), 1)
+                    : DrawTickets(state, range, accepted, tickets.data(), most, [] {});
+      ASSERT_GE(drawn, 1u) << c.what << ", draw " << i;
+      ASSERT_LE(drawn, most) << c.what << ", draw " << i;
+      for (std::size_t t = 0; t < drawn; ++t) {
+        std::uint32_t previous = reference.Current;
+        const std::int32_t expected = DrawFromWords(
+            [&] {
+              const std::uint32_t before = reference.Current;
+              const std::uint32_t word = IsaacNextValue(reference);
+              if (word == before && AcceptsWord(word, word + 1, range)) ++repeats_in_range;
+              return word;
+            },
+            previous, range);
+        ASSERT_EQ(tickets[t], expected) << c.what << ", draw " << i << ", ticket " << t;
+      }
+      ASSERT_TRUE(state == reference) << c.what << ", after draw " << i;
       if (c.take_a_word_every != 0 && i % c.take_a_word_every == 0) {
         IsaacAdvance(state);
         IsaacAdvance(reference);
@@ -188,6 +204,27 @@ TEST(DrawTicketNumberWithAcceptedWords, LeavesTheStateAsDrawingFromIsaacNextValu
       }
     }
     EXPECT_GE(repeats_in_range, c.repeats_in_range) << c.what;
+  }
+}
+
+// A draw takes its tickets from one block only: as many as the block
+// holds when it may take a whole block's worth, and it writes its tickets
+// during the refill that starts that block, at every fourth word.
+TEST(DrawTicketsWithAcceptedWords, TakeOneBlockAndRunBesideTheRefill) {
+  TIsaacState state = SeededWithByte<0x5A>();
+  state.Index = kIsaacBlockWords;
+  TAcceptedWords accepted;
+  std::array<std::int32_t, kIsaacBlockWords> tickets{};
+  for (int block = 0; block < 100; ++block) {
+    int besides = 0;
+    const std::size_t drawn =
+        DrawTickets(state, kRangeM, accepted, tickets.data(), kIsaacBlockWords, [&] { ++besides; });
+    EXPECT_EQ(besides, 64) << "block " << block;
+    std::size_t in_range = 0;
+    for (const std::uint32_t word : state.Results) in_range += InRange(word, kRangeM) ? 1u : 0u;
+    // No repeat is met with this seed. The rest of the block holds no
+    // ticket, so each draw refills.
+    EXPECT_EQ(drawn, in_range) << "block " << block;
   }
 }
 

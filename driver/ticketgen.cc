@@ -1,6 +1,9 @@
 #include "driver/ticketgen.h"
 
+#include <algorithm>
+#include <array>
 #include <new>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -199,21 +202,91 @@ std::optional<std::string> OpenOutputs(const std::string& name,
 
 namespace {
 
-// The run loop over the tickets `draw` hands out.
-template <typename Draw>
-std::optional<EInOutError> WriteTicketsFrom(Draw draw, std::int32_t count, TOutputChannel& file,
-                                            TOutputChannel* counter, TCounterText& counted) {
-  for (std::int32_t left = count; left > 0; --left) {
-    // The status is tested in place rather than through Check: building
-    // the empty optional on every ticket costs about 18 instructions.
-    file.WriteLine(static_cast<std::uint32_t>(draw()));
-    if (file.Status().Failed()) return EInOutError(file.Status(), ECheckSite::FileWrite);
-    if (counter == nullptr) continue;
-    counted.Increment();
-    counter->WriteShort(counted.Text());
-    if (counter->Status().Failed()) return EInOutError(counter->Status(), ECheckSite::StdoutWrite);
+// Writes ticket lines to the file and, unless it is null, the count so far
+// to `counter`, each write followed by a check of its channel. After the
+// first failure it writes nothing more.
+class TTicketWriter {
+ public:
+  TTicketWriter(TOutputChannel& file, TOutputChannel* counter, TCounterText& counted)
+      : file_(file), counter_(counter), counted_(counted) {}
+
+  // Writes `ticket`'s line and count; false once a write has failed.
+  bool Write(std::int32_t ticket) {
+    // The statuses are tested in place, and the failure built only at the
+    // end: building an empty optional on every ticket costs about 18
+    // instructions.
+    file_.WriteLine(static_cast<std::uint32_t>(ticket));
+    if (file_.Status().Failed()) return ok_ = false;
+    if (counter_ == nullptr) return true;
+    counted_.Increment();
+    counter_->WriteShort(counted_.Text());
+    if (counter_->Status().Failed()) return ok_ = false;
+    return true;
   }
-  return std::nullopt;
+
+  [[nodiscard]] bool Ok() const { return ok_; }
+
+  // The failure that stopped the writing, if any.
+  [[nodiscard]] std::optional<EInOutError> Failure() const {
+    if (ok_) return std::nullopt;
+    if (file_.Status().Failed()) return EInOutError(file_.Status(), ECheckSite::FileWrite);
+    return EInOutError(counter_->Status(), ECheckSite::StdoutWrite);
+  }
+
+ private:
+  TOutputChannel& file_;
+  TOutputChannel* counter_;
+  TCounterText& counted_;
+  bool ok_ = true;
+};
+
+// The run loop for a range the draw keeps a record of each block for
+// (below kRecordedRangesBelow), without --distinct.
+//
+// The tickets are drawn a block's worth at a time, and each batch is written
+// during the refill that starts the next block, one ticket at every fourth
+// word of it: the refill waits on its own dependency chain most of the
+// time, and the writing, which needs nothing of the new block, fills that
+// wait. What is left of a batch after the refill, and the last batch, are
+// written after it. The bytes and the write calls are the same, in the same
+// order, as writing each ticket as soon as it is drawn: only the draw runs
+// up to a block ahead of the writing, and after a failure the tickets drawn
+// ahead are dropped.
+std::optional<EInOutError> WriteRecordedTickets(TIsaacState& state, std::int32_t range,
+                                                std::int32_t count, TTicketWriter& writer) {
+  TAcceptedWords accepted;
+  // Room for every ticket of a block.
+  std::array<std::int32_t, kIsaacBlockWords> batches[2];
+  std::int32_t* drawn = batches[0].data();  // the batch being written
+  std::int32_t* fresh = batches[1].data();  // the batch being drawn
+  std::size_t size = 0;
+  std::size_t written = 0;
+  const auto write_one = [&] {
+    if (written < size && writer.Ok()) (void)writer.Write(drawn[written++]);
+  };
+  const auto write_rest = [&] {
+    while (written < size && writer.Ok()) (void)writer.Write(drawn[written++]);
+  };
+  for (auto left = static_cast<std::size_t>(count); left > 0 && writer.Ok();) {
+    const std::size_t taken =
+        DrawTickets(state, range, accepted, fresh, std::min(left, kIsaacBlockWords), write_one);
+    write_rest();
+    std::swap(drawn, fresh);
+    size = taken;
+    written = 0;
+    left -= taken;
+  }
+  write_rest();
+  return writer.Failure();
+}
+
+// The run loop over the tickets `draw` hands out, each written as soon as
+// it is drawn.
+template <typename Draw>
+std::optional<EInOutError> WriteEachTicket(Draw draw, std::int32_t count, TTicketWriter& writer) {
+  for (std::int32_t left = count; left > 0 && writer.Write(draw()); --left) {
+  }
+  return writer.Failure();
 }
 
 }  // namespace
@@ -221,19 +294,21 @@ std::optional<EInOutError> WriteTicketsFrom(Draw draw, std::int32_t count, TOutp
 std::optional<EInOutError> WriteTickets(TIsaacState& state, std::int32_t range, std::int32_t count,
                                         TOutputChannel& file, TOutputChannel* counter,
                                         TCounterText& counted, TTicketSet* written) {
+  TTicketWriter writer(file, counter, counted);
+  if (written == nullptr) {
+    if (range < kRecordedRangesBelow) return WriteRecordedTickets(state, range, count, writer);
+    return WriteEachTicket([&] { return DrawTicketNumber(state, range); }, count, writer);
+  }
   // Renewed at each refill from here on; the block seeding left is scanned.
   TAcceptedWords accepted;
-  if (written == nullptr) {
-    return WriteTicketsFrom([&] { return DrawTicketNumber(state, range, accepted); }, count, file,
-                            counter, counted);
-  }
-  const auto draw_distinct = [&] {
-    for (;;) {
-      const std::int32_t ticket = DrawTicketNumber(state, range, accepted);
-      if (written->Insert(ticket)) return ticket;
-    }
-  };
-  return WriteTicketsFrom(draw_distinct, count, file, counter, counted);
+  return WriteEachTicket(
+      [&] {
+        for (;;) {
+          const std::int32_t ticket = DrawTicketNumber(state, range, accepted);
+          if (written->Insert(ticket)) return ticket;
+        }
+      },
+      count, writer);
 }
 
 std::optional<EInOutError> WriteRun(TIsaacState& state, std::int32_t range, std::int32_t count,

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/arguments.h"
+#include "driver/draw.h"
 #include "tests/generator_fixtures.h"
 #include "tests/recording_sink.h"
 
@@ -101,6 +104,77 @@ TEST(WriteRun, EveryOutputIsFinishedAndTheFirstFailureReported) {
     EXPECT_EQ(run.file_sink.All(), c.file) << c.what;
     EXPECT_EQ(run.file_sink.closes, 1) << c.what;
     EXPECT_EQ(run.counter_sink.All(), c.counter) << c.what;
+  }
+}
+
+// Where the draw keeps a record of each block, the run loop draws a block
+// ahead of its writing. Against drawing each ticket by the plain scan and
+// writing it at once: the same write calls on each output, asked in the
+// same order, the same failure, and after a complete run the same state.
+TEST(WriteTickets, DrawingAheadWritesWhatWritingEachTicketAtOnceWrites) {
+  struct Case {
+    const char* what;
+    std::int32_t range;
+    std::int32_t count;
+    bool immediate;
+    std::size_t file_fail_at;
+    std::size_t counter_fail_at;
+  };
+  // Over 64 tickets a block, more than one refill writes beside it.
+  constexpr std::int32_t kLargestRecorded = kRecordedRangesBelow - 1;
+  std::vector<Case> cases = {
+      {"many blocks", kRangeM, 20000, false, SIZE_MAX, SIZE_MAX},
+      {"the file fails mid-run", kRangeM, 20000, false, 700, SIZE_MAX},
+      {"standard output fails mid-run", kRangeM, 20000, false, SIZE_MAX, 700},
+      {"written at once", kRangeM, 500, true, SIZE_MAX, SIZE_MAX},
+      {"written at once, the file fails", kRangeM, 500, true, 77, SIZE_MAX},
+      {"written at once, standard output fails", kRangeM, 500, true, SIZE_MAX, 77},
+      {"the largest recorded range", kLargestRecorded, 5000, false, SIZE_MAX, SIZE_MAX},
+      {"the largest recorded range, the file fails", kLargestRecorded, 5000, true, 3000, SIZE_MAX},
+      {"L", kRangeL, 3000, false, 100, SIZE_MAX},
+  };
+  // Every way a short run can end within the first blocks.
+  for (std::int32_t count = 1; count <= 40; ++count) {
+    cases.push_back({"a short run", kRangeM, count, true, SIZE_MAX, SIZE_MAX});
+  }
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.what) + ", " + std::to_string(c.count) + " tickets";
+    // The run under test, and the plain run it must match.
+    TRecordedRun run(c.immediate);
+    TRecordedRun plain(c.immediate);
+    std::vector<int> run_order;
+    std::vector<int> plain_order;
+    for (auto [r, order] : {std::pair{&run, &run_order}, std::pair{&plain, &plain_order}}) {
+      r->file_sink.fail_at = c.file_fail_at;
+      r->counter_sink.fail_at = c.counter_fail_at;
+      r->file_sink.order = r->counter_sink.order = order;
+      r->counter_sink.id = 1;
+    }
+    TCounterText counted;
+    const auto failure = WriteTickets(run.state, c.range, c.count, run.file, &run.counter, counted);
+
+    std::optional<ECheckSite> plain_site;
+    TCounterText plain_counted;
+    for (std::int32_t i = 0; i < c.count && !plain_site; ++i) {
+      plain.file.WriteLine(static_cast<std::uint32_t>(DrawTicketNumber(plain.state, c.range)));
+      if (plain.file.Status().Failed()) {
+        plain_site = ECheckSite::FileWrite;
+        break;
+      }
+      plain_counted.Increment();
+      plain.counter.WriteShort(plain_counted.Text());
+      if (plain.counter.Status().Failed()) plain_site = ECheckSite::StdoutWrite;
+    }
+
+    EXPECT_EQ(failure ? std::optional(failure->Site()) : std::nullopt, plain_site) << what;
+    EXPECT_EQ(run.file_sink.writes.size(), plain.file_sink.writes.size()) << what;
+    EXPECT_EQ(run_order.size(), plain_order.size()) << what;
+    EXPECT_EQ(run.file_sink.writes, plain.file_sink.writes) << what;
+    EXPECT_EQ(run.counter_sink.writes, plain.counter_sink.writes) << what;
+    EXPECT_EQ(run_order, plain_order) << what;
+    if (!plain_site) {
+      EXPECT_TRUE(run.state == plain.state) << what;
+    }
   }
 }
 

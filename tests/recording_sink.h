@@ -12,10 +12,12 @@
 namespace ticketgen::testing {
 
 // Records every write it is given; fails from write number `fail_at` on
-// with ENOSPC, and its close with `close_status`.
+// with ENOSPC, and its close with `close_status`. Sinks that share an
+// `order` note there, in turn, the `id` of each that is asked to write.
 class TRecordingSink final : public TWriteSink {
  public:
   TIoStatus Write(const char* data, std::size_t size) override {
+    if (order != nullptr) order->push_back(id);
     if (writes.size() + 1 >= fail_at) return {ENOSPC};
     writes.emplace_back(data, size);
     return {};
@@ -39,6 +41,8 @@ class TRecordingSink final : public TWriteSink {
   std::size_t fail_at = SIZE_MAX;
   TIoStatus close_status;
   int closes = 0;
+  std::vector<int>* order = nullptr;
+  int id = 0;
 };
 
 }  // namespace ticketgen::testing

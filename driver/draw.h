@@ -97,9 +97,14 @@ inline std::int32_t DrawTicketNumber(TIsaacState& state, std::int32_t range) {
 // until the next refill.
 class TAcceptedWords {
  public:
+  // How often a refill calls its `beside`: after every eighth word, 32 times
+  // a block. Any more often and the work placed there starts to crowd the
+  // refill's own.
+  static constexpr unsigned kBesideEvery = 8;
+
   // Refills `state` (whose block must be used up) and notes which words of
-  // the new block are in range for `range`. After every fourth word it calls
-  // `beside()`: work that leaves the state alone and needs nothing of the
+  // the new block are in range for `range`. After every kBesideEvery-th
+  // word it calls `beside()`: work that leaves the state alone and needs nothing of the
   // new block (writing the tickets drawn before it, say) runs there in the
   // idle time of the refill's dependency chain, where it costs next to
   // nothing, instead of after it.
@@ -112,7 +117,7 @@ class TAcceptedWords {
     IsaacRefill(state, [&](unsigned i, std::uint32_t word) {
       positions_[count] = static_cast<std::uint16_t>(i);
       count += InRange(word, range) ? 1u : 0u;
-      if (i % 4 == 3) beside();
+      if (i % kBesideEvery == kBesideEvery - 1) beside();
     });
     positions_[count] = kIsaacBlockWords;
     range_ = range;
@@ -196,8 +201,8 @@ inline constexpr std::int32_t kRecordedRangesBelow = 1 << 23;
 //
 // Where `accepted` does not serve (the block seeding left, or after a draw
 // with another range) one ticket is drawn by the plain scan. Each refill
-// made here renews the record and calls `beside()` at every fourth word
-// (see TAcceptedWords::Refill). Ranges from kRecordedRangesBelow on are
+// made here renews the record and calls `beside()` as it goes (see
+// TAcceptedWords::Refill). Ranges from kRecordedRangesBelow on are
 // drawn one ticket at a time by the plain scan.
 template <typename Beside>
 inline std::size_t DrawTickets(TIsaacState& state, std::int32_t range, TAcceptedWords& accepted,

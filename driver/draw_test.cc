@@ -209,17 +209,17 @@ TEST(DrawTicketsWithAcceptedWords, LeaveTheStateAsDrawingFromIsaacNextValueDoes)
 
 // A draw takes its tickets from one block only: as many as the block
 // holds when it may take a whole block's worth, and it writes its tickets
-// during the refill that starts that block, at every fourth word.
+// during the refill that starts that block, as it goes.
 TEST(DrawTicketsWithAcceptedWords, TakeOneBlockAndRunBesideTheRefill) {
   TIsaacState state = SeededWithByte<0x5A>();
   state.Index = kIsaacBlockWords;
   TAcceptedWords accepted;
   std::array<std::int32_t, kIsaacBlockWords> tickets{};
   for (int block = 0; block < 100; ++block) {
-    int besides = 0;
+    std::size_t besides = 0;
     const std::size_t drawn =
         DrawTickets(state, kRangeM, accepted, tickets.data(), kIsaacBlockWords, [&] { ++besides; });
-    EXPECT_EQ(besides, 64) << "block " << block;
+    EXPECT_EQ(besides, kIsaacBlockWords / TAcceptedWords::kBesideEvery) << "block " << block;
     std::size_t in_range = 0;
     for (const std::uint32_t word : state.Results) in_range += InRange(word, kRangeM) ? 1u : 0u;
     // No repeat is met with this seed. The rest of the block holds no

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <new>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "driver/arguments.h"
@@ -244,8 +244,8 @@ class TTicketWriter {
 // (below kRecordedRangesBelow), without --distinct.
 //
 // The tickets are drawn a block's worth at a time, and each batch is written
-// during the refill that starts the next block, one ticket at every fourth
-// word of it: the refill waits on its own dependency chain most of the
+// during the refill that starts the next block, one ticket at each call of
+// its `beside`: the refill waits on its own dependency chain most of the
 // time, and the writing, which needs nothing of the new block, fills that
 // wait. What is left of a batch after the refill, and the last batch, are
 // written after it. The bytes and the write calls are the same, in the same
@@ -256,7 +256,7 @@ std::optional<EInOutError> WriteRecordedTickets(TIsaacState& state, std::int32_t
                                                 std::int32_t count, TTicketWriter& writer) {
   TAcceptedWords accepted;
   // Room for every ticket of a block.
-  std::array<std::int32_t, kIsaacBlockWords> batches[2];
+  std::array<std::array<std::int32_t, kIsaacBlockWords>, 2> batches{};
   std::int32_t* drawn = batches[0].data();  // the batch being written
   std::int32_t* fresh = batches[1].data();  // the batch being drawn
   std::size_t size = 0;

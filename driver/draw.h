@@ -104,15 +104,15 @@ class TAcceptedWords {
 
   // Refills `state` (whose block must be used up) and notes which words of
   // the new block are in range for `range`. After every kBesideEvery-th
-  // word it calls `beside()`: work that leaves the state alone and needs nothing of the
-  // new block (writing the tickets drawn before it, say) runs there in the
-  // idle time of the refill's dependency chain, where it costs next to
-  // nothing, instead of after it.
+  // word it calls `beside()`: work that leaves the state alone and needs
+  // nothing of the new block (writing the tickets drawn before it, say)
+  // runs there in the idle time of the refill's dependency chain, where it
+  // costs next to nothing, instead of after it.
   template <typename Beside>
   void Refill(TIsaacState& state, std::int32_t range, Beside&& beside) {
     // Beside the refill only the range test (the repeat skip is left to
-    // TakeTickets, for the few words taken): every position is stored, and the
-    // count moves past it only where the word is in range.
+    // TakeTickets, for the few words taken): every position is stored, and
+    // the count moves past it only where the word is in range.
     std::size_t count = 0;
     IsaacRefill(state, [&](unsigned i, std::uint32_t word) {
       positions_[count] = static_cast<std::uint16_t>(i);

@@ -120,7 +120,8 @@ TEST(WriteTickets, DrawingAheadWritesWhatWritingEachTicketAtOnceWrites) {
     std::size_t file_fail_at;
     std::size_t counter_fail_at;
   };
-  // Over 64 tickets a block, more than one refill writes beside it.
+  // Over 32 tickets a block, more than the refill writes beside it: the
+  // rest of each batch is written after the refill.
   constexpr std::int32_t kLargestRecorded = kRecordedRangesBelow - 1;
   std::vector<Case> cases = {
       {"many blocks", kRangeM, 20000, false, SIZE_MAX, SIZE_MAX},

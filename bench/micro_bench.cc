@@ -44,7 +44,7 @@ void BM_AcceptedWordsRefill(benchmark::State& st, std::int32_t range) {
   std::memset(&state, 0, sizeof state);
   TAcceptedWords accepted;
   for (auto _ : st) {
-    accepted.Refill(state, range);
+    accepted.Refill(state, range, [] {});
     benchmark::DoNotOptimize(state.Results.data());
     benchmark::DoNotOptimize(&accepted);
   }

@@ -125,9 +125,6 @@ class TAcceptedWords {
     index_ = 0;
     next_ = 0;
   }
-  void Refill(TIsaacState& state, std::int32_t range) {
-    Refill(state, range, [] {});
-  }
 
   // Whether the record is of `state`'s block and range and the state is
   // where the last draw from the record left it.
@@ -142,7 +139,8 @@ class TAcceptedWords {
   // the block when it holds no ticket more. Only right after Refill or
   // where Serves holds.
   std::size_t TakeTickets(TIsaacState& state, std::int32_t* out, std::size_t most) {
-    // The state's Index and Current in registers: written back once.
+    // Where the state's Index and Current will be, in registers; the words
+    // are taken once, at the end.
     std::size_t index = state.Index;
     std::uint32_t current = state.Current;
     std::size_t taken = 0;
@@ -172,8 +170,7 @@ class TAcceptedWords {
         }
       }
     }
-    state.Index = static_cast<std::uint16_t>(index);
-    state.Current = current;
+    IsaacTakeWords(state, index - state.Index);
     index_ = state.Index;
     return taken;
   }

@@ -198,10 +198,6 @@ std::optional<std::string> OpenOutputs(const std::string& name,
   return std::nullopt;
 }
 
-}  // namespace
-
-namespace {
-
 // Writes ticket lines to the file and, unless it is null, the count so far
 // to `counter`, each write followed by a check of its channel. After the
 // first failure it writes nothing more.

@@ -1,6 +1,9 @@
 #include "ISAACP/isaacp.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 
 #include "CryptAPI2/crypt_api2.h"
 
@@ -20,11 +23,40 @@ void IsaacDiscard(TIsaacState& state, std::int32_t count) {
   }
 }
 
-bool IsaacSeed(TIsaacState& state, TRandomFill fill) {
-  const bool from_system = fill(&state, static_cast<std::int32_t>(sizeof state));
+namespace {
+
+// `value` with its bytes in the opposite order.
+template <typename T>
+T SwapBytes(T value) {
+  auto bytes = std::bit_cast<std::array<std::uint8_t, sizeof(T)>>(value);
+  std::reverse(bytes.begin(), bytes.end());
+  return std::bit_cast<T>(bytes);
+}
+
+void RunAhead(TIsaacState& state) {
   IsaacRefill(state);
   IsaacDiscard(state, kIsaacRunAhead);
+}
+
+}  // namespace
+
+bool IsaacSeed(TIsaacState& state, TRandomFill fill) {
+  const bool from_system = fill(&state, static_cast<std::int32_t>(sizeof state));
+  RunAhead(state);
   return from_system;
+}
+
+void IsaacSeedFromBytes(TIsaacState& state, std::span<const std::uint8_t, kIsaacSeedBytes> bytes) {
+  std::memcpy(&state, bytes.data(), bytes.size());
+  if constexpr (std::endian::native == std::endian::big) {
+    for (auto& word : state.Mem) word = SwapBytes(word);
+    for (auto& word : state.Results) word = SwapBytes(word);
+    for (std::uint32_t* word : {&state.Acc, &state.Last, &state.Counter, &state.Current}) {
+      *word = SwapBytes(*word);
+    }
+    state.Index = SwapBytes(state.Index);
+  }
+  RunAhead(state);
 }
 
 bool IsaacSeedFromSystem(TIsaacState& state) {

@@ -130,6 +130,15 @@ using TRandomFill = bool (*)(void* buffer, std::int32_t length);
 // kIsaacRunAhead words and returns what `fill` returned.
 bool IsaacSeed(TIsaacState& state, TRandomFill fill);
 
+// The bytes one seed takes: the whole record.
+inline constexpr std::size_t kIsaacSeedBytes = sizeof(TIsaacState);
+
+// Seeds from given bytes, as IsaacSeed with a fill that hands out exactly
+// these bytes does on a little-endian machine: each word of the record is
+// read from its bytes least significant first, so that the same bytes seed
+// the same state on every machine. For runs that must be repeated.
+void IsaacSeedFromBytes(TIsaacState& state, std::span<const std::uint8_t, kIsaacSeedBytes> bytes);
+
 // IsaacSeed from the operating system's cryptographic source (FillSystemRandom).
 // Returns false when that source did not deliver; the state is then seeded
 // from the weak fallback and must not be used for tickets.

@@ -1,5 +1,6 @@
 #include "driver/arguments.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "driver/quote.h"
@@ -99,10 +100,64 @@ std::vector<std::string> NonEmptyArguments(int argc, const char* const* argv) {
   return arguments;
 }
 
+namespace {
+
+// An option of the main form, as typed, and whether it takes the argument
+// after it as its value.
+struct TOptionSpelling {
+  bool Known = false;
+  bool TakesValue = false;
+};
+
+constexpr std::string_view kRandomSource = "--random-source";
+
+TOptionSpelling MainFormOption(std::string_view argument) {
+  if (argument == "-u" || argument == "--distinct" || argument == "-q" || argument == "--quiet" ||
+      argument == "--lf" || argument.starts_with(std::string(kRandomSource) + "=")) {
+    return {true, false};
+  }
+  if (argument == kRandomSource) return {true, true};
+  return {};
+}
+
+// An argument as the user could type it again: as it is when it is plain,
+// else quoted.
+std::string Retyped(std::string_view argument) {
+  const bool plain = !argument.empty() && std::all_of(argument.begin(), argument.end(), [](char c) {
+    return c > ' ' && c < 0x7F && c != '\'' && c != '"' && c != '\\';
+  });
+  return plain ? std::string(argument) : Quoted(argument);
+}
+
+// "; options go before the mode: ticketgen --distinct L 5 f.txt" when an
+// option of the main form follows the mode, else nothing.
+std::string OptionsAfterTheModeHint(std::span<const std::string> arguments) {
+  std::vector<std::string_view> options;
+  std::vector<std::string_view> operands;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const TOptionSpelling option = i > 0 ? MainFormOption(arguments[i]) : TOptionSpelling{};
+    if (!option.Known) {
+      operands.emplace_back(arguments[i]);
+      continue;
+    }
+    options.emplace_back(arguments[i]);
+    if (option.TakesValue && i + 1 < arguments.size()) options.emplace_back(arguments[++i]);
+  }
+  if (options.empty()) return {};
+  std::string hint = "; options go before the mode: ticketgen";
+  for (const auto& part : {options, operands}) {
+    for (const std::string_view argument : part) hint += " " + Retyped(argument);
+  }
+  return hint;
+}
+
+}  // namespace
+
 TCheckedArguments CheckArguments(std::span<const std::string> arguments) {
   if (arguments.size() != 3) {
-    return {std::nullopt,
-            "expected 3 arguments (mode, count, file), got " + std::to_string(arguments.size())};
+    return {std::nullopt, "expected 3 arguments (mode, count, file), got " +
+                              std::to_string(arguments.size()) +
+                              OptionsAfterTheModeHint(arguments)};
   }
   const auto count = ParseCount(arguments[1]);
   if (!count || *count < 1) {
@@ -122,6 +177,9 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
   const std::string* version = nullptr;
   const std::string* decode = nullptr;
   const std::string* distinct = nullptr;
+  // The last option of the main form other than --distinct, for a refusal.
+  const std::string* main_form = nullptr;
+  TCommand command;
   std::size_t first_operand = 0;
   for (; first_operand < arguments.size(); ++first_operand) {
     const std::string& argument = arguments[first_operand];
@@ -137,6 +195,25 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
       decode = &argument;
     } else if (argument == "-u" || argument == "--distinct") {
       distinct = &argument;
+    } else if (argument == "-q" || argument == "--quiet") {
+      command.Quiet = true;
+      main_form = &argument;
+    } else if (argument == "--lf") {
+      command.LfLines = true;
+      main_form = &argument;
+    } else if (MainFormOption(argument).Known && argument.starts_with(kRandomSource)) {
+      main_form = &argument;
+      if (argument == kRandomSource) {
+        if (++first_operand == arguments.size()) {
+          return refuse("option " + Quoted(argument) + " needs a file name");
+        }
+        command.RandomSource = arguments[first_operand];
+      } else {
+        command.RandomSource = argument.substr(kRandomSource.size() + 1);
+        if (command.RandomSource->empty()) {
+          return refuse("option " + Quoted(argument) + " needs a file name");
+        }
+      }
     } else if (argument.starts_with('-')) {
       return refuse("unknown option " + Quoted(argument));
     } else {
@@ -147,14 +224,14 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
       alone != nullptr && arguments.size() > 1) {
     return refuse(Quoted(*alone) + " takes no other arguments");
   }
-  TCommand command;
   if (help != nullptr || version != nullptr) {
+    command = {};
     command.Form = help != nullptr ? EForm::Help : EForm::Version;
     return {std::move(command), {}};
   }
-  if (decode != nullptr && distinct != nullptr) {
-    return refuse("options " + Quoted(*decode) + " and " + Quoted(*distinct) +
-                  " exclude each other");
+  if (const std::string* other = distinct != nullptr ? distinct : main_form;
+      decode != nullptr && other != nullptr) {
+    return refuse("options " + Quoted(*decode) + " and " + Quoted(*other) + " exclude each other");
   }
   const auto operands = arguments.subspan(first_operand);
 

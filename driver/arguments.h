@@ -52,7 +52,8 @@ struct TCheckedArguments {
 std::vector<std::string> NonEmptyArguments(int argc, const char* const* argv);
 
 // The main form's three arguments: checks their number, then the count,
-// then the mode.
+// then the mode. When their number is wrong and an option of the main form
+// stands among them, the refusal says that options go before the mode.
 TCheckedArguments CheckArguments(std::span<const std::string> arguments);
 
 // What a command line asks for.
@@ -66,6 +67,9 @@ enum class EForm {
 struct TCommand {
   EForm Form = EForm::Draw;
   bool Distinct = false;              // Draw: no ticket number twice
+  bool Quiet = false;                 // Draw: no counter
+  bool LfLines = false;               // Draw: lines end in LF alone, not CR LF
+  std::optional<std::string> RandomSource;  // Draw: the seed's bytes come from this file
   TRunRequest Run;                    // Draw
   const TLottery* Lottery = nullptr;  // Draw and Decode
   std::vector<std::int32_t> Tickets;  // Decode; none means standard input
@@ -78,12 +82,14 @@ struct TCheckedCommand {
 };
 
 // Checks a whole command line (the arguments after the program's name, empty
-// ones dropped). Options come first: -u/--distinct, -d/--decode, -h/--help
+// ones dropped). Options come first: -u/--distinct, -q/--quiet, --lf,
+// --random-source=FILE (or --random-source FILE), -d/--decode, -h/--help
 // (and /? where `slash_help`), --version. The first argument that does not
 // begin with '-' ends them, and so does "--", which is dropped; any other
 // argument beginning with '-' before that is an unknown option. --help and
-// --version stand alone, and --decode and --distinct exclude each other. A
-// command line without options is the main form, checked by CheckArguments.
+// --version stand alone, and --decode excludes the options of the main
+// form. A command line without options is the main form, checked by
+// CheckArguments.
 TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool slash_help);
 
 }  // namespace ticketgen

@@ -65,11 +65,18 @@ constexpr std::uint16_t Pair(char first, char second) {
 
 }  // namespace text_words
 
-// `value`, below 10^8, in decimal followed by CR LF. Four two-digit pairs
+// How a ticket line ends.
+enum class ELineEnd {
+  CrLf,  // CR LF, the default
+  Lf,    // LF alone (--lf)
+};
+
+// `value`, below 10^8, in decimal followed by CR LF (or LF). Four two-digit pairs
 // from a table make the eight digits with leading zeros in one word; the
 // leading zeros are shifted out and CR LF shifted in behind the digits: no
 // division loop, no branch on the number of digits, and the text is built
 // in registers and stored as its two words.
+template <ELineEnd kEnd = ELineEnd::CrLf>
 inline TShortText DecimalLine(std::uint32_t value) {
   using namespace text_words;
   static constexpr auto kPairs = [] {
@@ -79,7 +86,10 @@ inline TShortText DecimalLine(std::uint32_t value) {
     }
     return pairs;
   }();
-  static constexpr std::uint64_t kCrLf = PairAt(Pair('\r', '\n'), 0);
+  // The line's end in its first one or two bytes, zero after.
+  static constexpr std::uint64_t kEndBytes =
+      PairAt(kEnd == ELineEnd::CrLf ? Pair('\r', '\n') : Pair('\n', '\0'), 0);
+  static constexpr std::size_t kEndSize = kEnd == ELineEnd::CrLf ? 2 : 1;
   const std::uint32_t high = value / 10000;
   const std::uint32_t low = value % 10000;
   const std::uint64_t padded = PairAt(kPairs[high / 100], 0) | PairAt(kPairs[high % 100], 2) |
@@ -93,12 +103,12 @@ inline TShortText DecimalLine(std::uint32_t value) {
                                            : std::countl_zero(values | std::uint64_t{1} << 7)) &
                             ~7);
   TShortText line;
-  // CR LF follows the digits: in the first word as far as it fits, the
-  // rest (for seven or eight digits) at the start of the second.
+  // The line's end follows the digits: in the first word as far as it
+  // fits, the rest (for seven or eight digits) at the start of the second.
   Store(line.Bytes.data(),
-        TowardsFirst(padded, zeros) | TowardsLast(TowardsLast(kCrLf, 8), 56 - zeros));
-  Store(line.Bytes.data() + 8, TowardsFirst(kCrLf, zeros));
-  line.Size = 10 - zeros / 8;
+        TowardsFirst(padded, zeros) | TowardsLast(TowardsLast(kEndBytes, 8), 56 - zeros));
+  Store(line.Bytes.data() + 8, TowardsFirst(kEndBytes, zeros));
+  line.Size = 8 + kEndSize - zeros / 8;
   return line;
 }
 
@@ -128,9 +138,12 @@ class TOutputChannel {
   TOutputChannel(const TOutputChannel&) = delete;
   TOutputChannel& operator=(const TOutputChannel&) = delete;
 
-  // `value` (below 10^8, as every ticket is) in decimal and CR LF, placed
-  // in the buffer with one fixed-size copy.
-  void WriteLine(std::uint32_t value) { WriteShort(DecimalLine(value)); }
+  // `value` (below 10^8, as every ticket is) in decimal and CR LF (or LF),
+  // placed in the buffer with one fixed-size copy.
+  template <ELineEnd kEnd = ELineEnd::CrLf>
+  void WriteLine(std::uint32_t value) {
+    WriteShort(DecimalLine<kEnd>(value));
+  }
 
   void WriteShort(const TShortText& text) {
     using namespace text_words;

@@ -21,7 +21,7 @@ namespace ticketgen {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: ticketgen [--distinct] L|M COUNT FILE\n"
+    "usage: ticketgen [OPTION...] L|M COUNT FILE\n"
     "       ticketgen --decode L|M [TICKET...]\n"
     "       ticketgen --help | --version\n";
 
@@ -34,8 +34,22 @@ constexpr std::string_view kHelp =
     "  L   6 of 49, ticket numbers 1 to 13983816\n"
     "  M   5 of 42, ticket numbers 1 to 850668\n"
     "\n"
+    "COUNT is 1 to 2147483647, decimal or hexadecimal after $, x or 0x (quote\n"
+    "'$3E8' in a shell). FILE - is standard output: the tickets without the\n"
+    "counter, for a pipe.\n"
+    "\n"
     "Options:\n"
     "  -u, --distinct  write no ticket number twice (COUNT at most the range)\n"
+    "  -q, --quiet     no counter; it is also left out when standard output is\n"
+#ifdef _WIN32
+    "                  NUL\n"
+#else
+    "                  /dev/null\n"
+#endif
+    "      --lf        end each line in LF alone instead of CR LF\n"
+    "      --random-source=FILE\n"
+    "                  take the seed from FILE instead of the system's source,\n"
+    "                  to repeat a run exactly (for tests, never for play)\n"
     "  -d, --decode    print the numbers of each TICKET, or of each line of\n"
     "                  standard input, ascending, one draw per line\n"
 #ifdef _WIN32
@@ -168,50 +182,101 @@ int RunDecode(const TCommand& command, platform::EStandardOutput standard_output
 // character device other than the null device.
 struct TOutputs {
   platform::TFileHandle File{};
+  // FILE is standard output itself ("-", /dev/stdout or another name of
+  // the same open file): written through it, never opened again, so that
+  // nothing it already holds is truncated and its offset and append mode
+  // stay the shell's.
+  bool FileIsStdout = false;
   bool FileIsDevice = false;
-  // Off when the file is standard output itself: the counter would land in
-  // the tickets.
+  TIoStatus FileStatus;  // kStdoutNotOpen for standard output that was closed
   bool CounterShown = true;
   bool StdoutIsDevice = false;
   TIoStatus StdoutStatus;  // kStdoutNotOpen when standard output was closed
 };
 
 // Opens the outputs, or says why the file cannot be used.
-std::optional<std::string> OpenOutputs(const std::string& name,
+std::optional<std::string> OpenOutputs(const TCommand& command,
                                        platform::EStandardOutput standard_output,
                                        TOutputs& outputs) {
-  // Decided before the file is created, which would truncate it.
-  outputs.CounterShown = !platform::IsStandardOutput(name);
-  if (const int error = platform::CreateOutputFile(name, &outputs.File)) {
+  const std::string& name = command.Run.FileName;
+  const bool stdout_open = standard_output == platform::EStandardOutput::Open;
+  // Decided before the file is created, which would truncate it. A closed
+  // standard output is reached only as "-": any other name is a file.
+  outputs.FileIsStdout = name == "-" || (stdout_open && platform::IsStandardOutput(name));
+  if (outputs.FileIsStdout) {
+    outputs.File = platform::StandardOutput();
+    if (!stdout_open) outputs.FileStatus = kStdoutNotOpen;
+  } else if (const int error = platform::CreateOutputFile(name, &outputs.File)) {
     return "cannot create " + Quoted(name) + ": " + platform::ErrorText(error);
   }
   if (const int error = platform::IsImmediateDevice(outputs.File, &outputs.FileIsDevice)) {
-    (void)platform::CloseFile(outputs.File);
+    if (!outputs.FileIsStdout) (void)platform::CloseFile(outputs.File);
     return "cannot tell the file type of " + Quoted(name) + ": " + platform::ErrorText(error);
   }
-  if (standard_output == platform::EStandardOutput::Closed) {
+  if (!stdout_open) {
     outputs.StdoutStatus = kStdoutNotOpen;
   } else {
     // A descriptor whose type cannot be told is written like a file.
     (void)platform::IsImmediateDevice(platform::StandardOutput(), &outputs.StdoutIsDevice);
   }
+  // The counter is left out when it is not wanted, when it would land among
+  // the tickets (FILE is standard output, or the terminal standard output
+  // shows, whose lines it would overwrite), and on the null device, where
+  // nothing can see it. A closed standard output keeps it, to be reported.
+  outputs.CounterShown =
+      !command.Quiet && !outputs.FileIsStdout &&
+      !(stdout_open && (platform::IsNullDevice(platform::StandardOutput()) ||
+                        platform::IsSameTerminal(outputs.File, platform::StandardOutput())));
   return std::nullopt;
 }
 
-// Writes ticket lines to the file and, unless it is null, the count so far
-// to `counter`, each write followed by a check of its channel. After the
-// first failure it writes nothing more.
+// Reads a seed's bytes from the file `name`, or says why it cannot.
+std::optional<std::string> ReadSeed(const std::string& name,
+                                    std::array<std::uint8_t, kIsaacSeedBytes>& seed) {
+  platform::TFileHandle handle{};
+  if (const int error = platform::OpenInputFile(name, &handle)) {
+    return "cannot open the random source " + Quoted(name) + ": " + platform::ErrorText(error);
+  }
+  std::size_t filled = 0;
+  int error = 0;
+  while (filled < seed.size()) {
+    std::size_t got = 0;
+    error = platform::ReadSome(handle, reinterpret_cast<char*>(seed.data()) + filled,
+                               seed.size() - filled, &got);
+    if (error != 0 || got == 0) break;
+    filled += got;
+  }
+  (void)platform::CloseFile(handle);
+  if (error != 0) {
+    return "cannot read the random source " + Quoted(name) + ": " + platform::ErrorText(error);
+  }
+  if (filled < seed.size()) {
+    return "the random source " + Quoted(name) + " holds " + std::to_string(filled) +
+           " bytes, fewer than the " + std::to_string(seed.size()) + " a seed takes";
+  }
+  return std::nullopt;
+}
+
+// Writes ticket lines, ended by kEnd, to the file and, unless it is null,
+// the count so far to `counter`, each write followed by a check of its
+// channel. After the first failure, or once a request to stop has come, it
+// writes nothing more.
+template <ELineEnd kEnd>
 class TTicketWriter {
  public:
   TTicketWriter(TOutputChannel& file, TOutputChannel* counter, TCounterText& counted)
       : file_(file), counter_(counter), counted_(counted) {}
 
-  // Writes `ticket`'s line and count; false once a write has failed.
+  // Writes `ticket`'s line and count; false once a write has failed or the
+  // run is to stop.
   bool Write(std::int32_t ticket) {
+    // One load and one branch a ticket, so that an interrupted run ends
+    // after a whole line.
+    if (platform::StopRequest() != 0) return ok_ = false;
     // The statuses are tested in place, and the failure built only at the
     // end: building an empty optional on every ticket costs about 18
     // instructions.
-    file_.WriteLine(static_cast<std::uint32_t>(ticket));
+    file_.template WriteLine<kEnd>(static_cast<std::uint32_t>(ticket));
     if (file_.Status().Failed()) return ok_ = false;
     if (counter_ == nullptr) return true;
     counted_.Increment();
@@ -222,11 +287,12 @@ class TTicketWriter {
 
   [[nodiscard]] bool Ok() const { return ok_; }
 
-  // The failure that stopped the writing, if any.
+  // The failure that stopped the writing, if any; none after a request to
+  // stop.
   [[nodiscard]] std::optional<EInOutError> Failure() const {
     if (ok_) return std::nullopt;
     if (file_.Status().Failed()) return EInOutError(file_.Status(), ECheckSite::FileWrite);
-    return EInOutError(counter_->Status(), ECheckSite::StdoutWrite);
+    return Check(counter_ != nullptr ? counter_->Status() : TIoStatus{}, ECheckSite::StdoutWrite);
   }
 
  private:
@@ -248,8 +314,9 @@ class TTicketWriter {
 // order, as writing each ticket as soon as it is drawn: only the draw runs
 // up to a block ahead of the writing, and after a failure the tickets drawn
 // ahead are dropped.
+template <typename Writer>
 std::optional<EInOutError> WriteRecordedTickets(TIsaacState& state, std::int32_t range,
-                                                std::int32_t count, TTicketWriter& writer) {
+                                                std::int32_t count, Writer& writer) {
   TAcceptedWords accepted;
   // Room for every ticket of a block.
   std::array<std::array<std::int32_t, kIsaacBlockWords>, 2> batches{};
@@ -278,19 +345,19 @@ std::optional<EInOutError> WriteRecordedTickets(TIsaacState& state, std::int32_t
 
 // The run loop over the tickets `draw` hands out, each written as soon as
 // it is drawn.
-template <typename Draw>
-std::optional<EInOutError> WriteEachTicket(Draw draw, std::int32_t count, TTicketWriter& writer) {
+template <typename Draw, typename Writer>
+std::optional<EInOutError> WriteEachTicket(Draw draw, std::int32_t count, Writer& writer) {
   for (std::int32_t left = count; left > 0 && writer.Write(draw()); --left) {
   }
   return writer.Failure();
 }
 
-}  // namespace
-
-std::optional<EInOutError> WriteTickets(TIsaacState& state, std::int32_t range, std::int32_t count,
-                                        TOutputChannel& file, TOutputChannel* counter,
-                                        TCounterText& counted, TTicketSet* written) {
-  TTicketWriter writer(file, counter, counted);
+template <ELineEnd kEnd>
+std::optional<EInOutError> WriteTicketLines(TIsaacState& state, std::int32_t range,
+                                            std::int32_t count, TOutputChannel& file,
+                                            TOutputChannel* counter, TCounterText& counted,
+                                            TTicketSet* written) {
+  TTicketWriter<kEnd> writer(file, counter, counted);
   if (written == nullptr) {
     if (range < kRecordedRangesBelow) return WriteRecordedTickets(state, range, count, writer);
     return WriteEachTicket([&] { return DrawTicketNumber(state, range); }, count, writer);
@@ -307,12 +374,25 @@ std::optional<EInOutError> WriteTickets(TIsaacState& state, std::int32_t range, 
       count, writer);
 }
 
+}  // namespace
+
+std::optional<EInOutError> WriteTickets(TIsaacState& state, std::int32_t range, std::int32_t count,
+                                        TOutputChannel& file, TOutputChannel* counter,
+                                        TCounterText& counted, TTicketSet* written,
+                                        ELineEnd line_end) {
+  return line_end == ELineEnd::CrLf
+             ? WriteTicketLines<ELineEnd::CrLf>(state, range, count, file, counter, counted,
+                                                written)
+             : WriteTicketLines<ELineEnd::Lf>(state, range, count, file, counter, counted,
+                                              written);
+}
+
 std::optional<EInOutError> WriteRun(TIsaacState& state, std::int32_t range, std::int32_t count,
                                     TOutputChannel& file, TOutputChannel* counter,
-                                    TTicketSet* written) {
+                                    TTicketSet* written, ELineEnd line_end) {
   TCounterText counted;
   std::optional<EInOutError> failure =
-      WriteTickets(state, range, count, file, counter, counted, written);
+      WriteTickets(state, range, count, file, counter, counted, written, line_end);
   file.Close();
   if (!failure) failure = Check(file.Status(), ECheckSite::FileClose);
   if (counter != nullptr) {
@@ -323,6 +403,19 @@ std::optional<EInOutError> WriteRun(TIsaacState& state, std::int32_t range, std:
 }
 
 namespace {
+
+// Seeds `state` from the system's cryptographic source, or from the file
+// --random-source names; says why when it cannot.
+std::optional<std::string> Seed(const TCommand& command, TIsaacState& state) {
+  if (command.RandomSource) {
+    std::array<std::uint8_t, kIsaacSeedBytes> seed{};
+    if (auto refusal = ReadSeed(*command.RandomSource, seed)) return refusal;
+    IsaacSeedFromBytes(state, seed);
+    return std::nullopt;
+  }
+  if (!IsaacSeedFromSystem(state)) return "the system's cryptographic random source failed";
+  return std::nullopt;
+}
 
 int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, const char* argv0) {
   const TRunRequest& request = command.Run;
@@ -341,28 +434,44 @@ int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, 
 
   // Seeded before the file is touched, so a failing source leaves it alone.
   TIsaacState state;
-  if (!IsaacSeedFromSystem(state)) {
-    WriteStandardError(
-        Diagnostic("the system's cryptographic random source failed; nothing written"));
+  if (const auto refusal = Seed(command, state)) {
+    WriteStandardError(Diagnostic(*refusal + "; nothing written"));
     return 1;
   }
 
+  // From here on an interrupt ends the run after a whole line; one that
+  // came before the file is touched ends it at once.
+  platform::CatchStopRequests();
+  if (const int early = platform::StopRequest()) return platform::EndAfterStopRequest(early);
   TOutputs outputs;
-  if (const auto refusal = OpenOutputs(request.FileName, standard_output, outputs)) {
+  if (const auto refusal = OpenOutputs(command, standard_output, outputs)) {
     WriteStandardError(Diagnostic(*refusal));
     return 1;
   }
   THandleSink file_sink(outputs.File);
-  TOutputChannel file(file_sink, outputs.FileIsDevice);
+  TStandardOutputSink stdout_file_sink(standard_output);
+  TOutputChannel file(outputs.FileIsStdout ? static_cast<TWriteSink&>(stdout_file_sink) : file_sink,
+                      outputs.FileIsDevice, outputs.FileStatus);
   THandleSink stdout_sink(platform::StandardOutput());
   TOutputChannel console(stdout_sink, outputs.StdoutIsDevice, outputs.StdoutStatus);
 
-  const auto failure =
-      WriteRun(state, request.Range, request.Count, file, outputs.CounterShown ? &console : nullptr,
-               written ? &*written : nullptr);
-  if (!failure) return 0;
-  WriteStandardError(platform::ToConsoleText(FatalReport(platform::ModuleName(argv0), *failure)));
-  return 1;
+  const auto failure = WriteRun(state, request.Range, request.Count, file,
+                                outputs.CounterShown ? &console : nullptr,
+                                written ? &*written : nullptr,
+                                command.LfLines ? ELineEnd::Lf : ELineEnd::CrLf);
+  const int request_to_stop = platform::StopRequest();
+  if (failure) {
+    // Tickets into a pipe whose reader has gone end as any filter ends
+    // there; a counter's pipe, and every other failure, are reported.
+    if (outputs.FileIsStdout && failure->Site() != ECheckSite::StdoutWrite &&
+        !failure->Status().OwnCode && platform::IsBrokenPipe(failure->Status().Code)) {
+      return platform::EndAfterBrokenPipe();
+    }
+    WriteStandardError(
+        platform::ToConsoleText(FatalReport(platform::ModuleName(argv0), *failure)));
+    return request_to_stop != 0 ? platform::EndAfterStopRequest(request_to_stop) : 1;
+  }
+  return request_to_stop != 0 ? platform::EndAfterStopRequest(request_to_stop) : 0;
 }
 
 }  // namespace

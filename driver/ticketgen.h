@@ -11,15 +11,18 @@
 
 namespace ticketgen {
 
-// Draws `count` tickets from 1 to `range`. Each ticket's line ("n\r\n") goes
-// to `file`, then, unless `counter` is null, the count so far ("i\r") goes to
-// `counter`, counting on from `counted`; each write is followed by a check of
-// its channel. Unless `written` is null, a ticket already in it is not
-// written again but drawn anew, and each ticket written is added to it.
-// Returns the first failure found.
+// Draws `count` tickets from 1 to `range`. Each ticket's line ("n\r\n", or
+// "n\n" with ELineEnd::Lf) goes to `file`, then, unless `counter` is null,
+// the count so far ("i\r") goes to `counter`, counting on from `counted`;
+// each write is followed by a check of its channel. Unless `written` is
+// null, a ticket already in it is not written again but drawn anew, and
+// each ticket written is added to it. Once a request to stop has come
+// (platform::StopRequest), no further ticket is written. Returns the first
+// failure found.
 std::optional<EInOutError> WriteTickets(TIsaacState& state, std::int32_t range, std::int32_t count,
                                         TOutputChannel& file, TOutputChannel* counter,
-                                        TCounterText& counted, TTicketSet* written = nullptr);
+                                        TCounterText& counted, TTicketSet* written = nullptr,
+                                        ELineEnd line_end = ELineEnd::CrLf);
 
 // The whole run after the outputs are open: WriteTickets, then the file's
 // last block and its close, then standard output's last block. The file is
@@ -28,7 +31,8 @@ std::optional<EInOutError> WriteTickets(TIsaacState& state, std::int32_t range, 
 // check that found it.
 std::optional<EInOutError> WriteRun(TIsaacState& state, std::int32_t range, std::int32_t count,
                                     TOutputChannel& file, TOutputChannel* counter,
-                                    TTicketSet* written = nullptr);
+                                    TTicketSet* written = nullptr,
+                                    ELineEnd line_end = ELineEnd::CrLf);
 
 // Runs the tool with the process's arguments; returns the exit status:
 // 0 after a complete run, 1 after a failure of the seed source, the output

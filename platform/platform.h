@@ -7,6 +7,7 @@
 // returns its result.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -85,17 +86,28 @@ enum class EStandardOutput { Open, Closed };
 [[nodiscard]] TFileHandle StandardError();
 
 // Whether `name` names the very object standard output already writes to
-// (a regular file, a pipe, a FIFO or a socket; not a character device such
-// as a terminal). A name that cannot be looked up is not.
+// (a regular file, a pipe, a FIFO, a socket or a device, as /dev/stdout and
+// /dev/fd/1 do), so that it must be written through standard output rather
+// than opened, and truncated, again. A name that cannot be looked up is not.
 [[nodiscard]] bool IsStandardOutput(const std::string& name);
+
+// Whether `file` and `output` are one terminal, opened under two names (a
+// terminal's own name and /dev/tty, say), so that what one shows the other
+// overwrites.
+[[nodiscard]] bool IsSameTerminal(TFileHandle file, TFileHandle output);
 
 // Creates (or truncates) `name` for writing; others may read it meanwhile.
 [[nodiscard]] TErrorCode CreateOutputFile(const std::string& name, TFileHandle* handle);
+// Opens the existing `name` for reading.
+[[nodiscard]] TErrorCode OpenInputFile(const std::string& name, TFileHandle* handle);
 // Tells whether what is written to `handle` must be passed on at once
 // rather than in whole blocks: so for a character device such as a terminal,
 // whose reader sees each write as it comes, but not for the null device,
 // where nothing written can ever be seen, nor for files, pipes and sockets.
 [[nodiscard]] TErrorCode IsImmediateDevice(TFileHandle handle, bool* is_immediate);
+// Whether `handle` is the null device, under whatever name it was opened
+// (false when that cannot be told).
+[[nodiscard]] bool IsNullDevice(TFileHandle handle);
 // Writes all `size` bytes, continuing after short counts and interrupts,
 // and waiting, where the handle was left non-blocking by whoever shares it,
 // until it takes more (its flags are left as they are).
@@ -119,6 +131,29 @@ enum class EStandardOutput { Open, Closed };
 // 141); where there is no such signal, with status 0. Returns the status to
 // exit with, should the signal not end the process.
 [[nodiscard]] int EndAfterBrokenPipe();
+
+// --- Requests to stop --------------------------------------------------------
+
+// The request to stop that has come since CatchStopRequests, 0 while none
+// has: on POSIX systems the signal's number, on Windows the console event's
+// number plus one. Read once per ticket, so a plain load.
+inline std::atomic<int> gStopRequest{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+[[nodiscard]] inline int StopRequest() { return gStopRequest.load(std::memory_order_relaxed); }
+
+// From here on, a request to stop (SIGINT, SIGTERM or SIGHUP; on Windows
+// Ctrl-C, Ctrl-Break or the console closing) is only noted in gStopRequest,
+// so that the run can end after a whole line. A second request ends the
+// process at once, as the first would have. A signal that the tool's parent
+// had set to be ignored stays ignored.
+void CatchStopRequests();
+
+// Ends the process as `request` would have ended it had it not been caught:
+// on POSIX systems by the same signal with its default action (a shell shows
+// status 128 + its number). Returns the status to exit with should that not
+// end the process.
+[[nodiscard]] int EndAfterStopRequest(int request);
 
 // --- Texts -------------------------------------------------------------------
 

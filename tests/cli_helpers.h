@@ -15,7 +15,7 @@
 namespace ticketgen::cli_test {
 
 inline const std::string kUsage =
-    "usage: ticketgen [--distinct] L|M COUNT FILE\n"
+    "usage: ticketgen [OPTION...] L|M COUNT FILE\n"
     "       ticketgen --decode L|M [TICKET...]\n"
     "       ticketgen --help | --version\n";
 

@@ -8,9 +8,11 @@
 #include <linux/seccomp.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -51,6 +53,18 @@ enum class EStdout {
   PipeReadOneLine,    // the reader takes one line and goes, as `| head -n 1` does
   AppendToFile,       // the regular file, opened for appending, not truncated
   Terminal,           // a pseudo-terminal in raw mode, read after the run
+  // A regular file that the test writes "header\n" to before the run and
+  // "footer\n" after it, through the one open file the tool shares, as
+  // `{ echo header; ticketgen ...; echo footer; } > file` does.
+  GroupedFile,
+  Socket,  // a stream socket the test reads to its end
+};
+
+// A signal the test sends the tool once it is writing: as soon as the file
+// `once_written` has bytes in it.
+struct TSignalAfter {
+  int signal;
+  std::string once_written;
 };
 
 // A system call made to fail on descriptors 3 and up, so on the output file
@@ -84,6 +98,10 @@ struct TRunOptions {
   bool stderr_closed = false;
   // Standard input: a file holding this text; /dev/null when null.
   const std::string* input = nullptr;
+  // With EStdout::Terminal: the terminal is the tool's controlling
+  // terminal, the one /dev/tty stands for.
+  bool controlling_terminal = false;
+  std::optional<TSignalAfter> signal_after = std::nullopt;
 };
 
 struct TRun {
@@ -249,6 +267,15 @@ class CliTest : public ::testing::Test {
         options.out == EStdout::PipeReadOneLine) {
       EXPECT_EQ(pipe2(out_pipe.data(), O_CLOEXEC), 0);
     }
+    if (options.out == EStdout::Socket) {
+      EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, out_pipe.data()), 0);
+    }
+    const int grouped = options.out == EStdout::GroupedFile
+                            ? open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)
+                            : -1;
+    if (grouped >= 0) {
+      EXPECT_EQ(write(grouped, "header\n", 7), 7);
+    }
     const std::string in_path = Path("stdin");
     if (options.input != nullptr) WriteFile(in_path, *options.input);
     if (options.stdout_nonblocking) {
@@ -279,7 +306,11 @@ class CliTest : public ::testing::Test {
         case EStdout::Pipe:
         case EStdout::PipeWithoutReader:
         case EStdout::PipeReadOneLine:
+        case EStdout::Socket:
           dup2(out_pipe[1], 1);
+          break;
+        case EStdout::GroupedFile:
+          dup2(grouped, 1);
           break;
         case EStdout::Closed:
           close(1);
@@ -294,7 +325,10 @@ class CliTest : public ::testing::Test {
           dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600), 1);
           break;
         case EStdout::Terminal: {
+          // Only a new session's leader can take a controlling terminal.
+          if (options.controlling_terminal) setsid();
           const int slave = open(ptsname(terminal), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+          if (options.controlling_terminal) ioctl(slave, TIOCSCTTY, 0);
           termios raw{};
           tcgetattr(slave, &raw);
           cfmakeraw(&raw);
@@ -334,6 +368,19 @@ class CliTest : public ::testing::Test {
         options.stdout_nonblocking && options.out == EStdout::Pipe ? out_pipe[1] : -1;
     if (out_pipe[1] >= 0 && kept_out < 0) close(out_pipe[1]);
     std::this_thread::sleep_for(options.read_after);
+    std::thread signaller;
+    if (options.signal_after) {
+      signaller = std::thread([pid, signal_after = *options.signal_after] {
+        using namespace std::chrono_literals;
+        std::error_code error;
+        const auto written = [&] {
+          const auto size = std::filesystem::file_size(signal_after.once_written, error);
+          return !error && size > 0;
+        };
+        for (int tries = 0; tries < 6000 && !written(); ++tries) std::this_thread::sleep_for(10ms);
+        kill(pid, signal_after.signal);
+      });
+    }
     TRun run;
     int wait_status = 0;
     if (terminal >= 0) {
@@ -347,6 +394,11 @@ class CliTest : public ::testing::Test {
             options.out == EStdout::PipeReadOneLine);
       EXPECT_EQ(waitpid(pid, &wait_status, 0), pid);
     }
+    if (signaller.joinable()) signaller.join();
+    if (grouped >= 0) {
+      EXPECT_EQ(write(grouped, "footer\n", 7), 7);
+      close(grouped);
+    }
     if (kept_out >= 0) {
       const int flags = fcntl(kept_out, F_GETFL);
       run.stdout_still_nonblocking = flags >= 0 && (flags & O_NONBLOCK) != 0;
@@ -354,9 +406,11 @@ class CliTest : public ::testing::Test {
     }
     run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     run.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
-    EXPECT_TRUE(run.signal == 0 || options.out == EStdout::PipeReadOneLine)
+    EXPECT_TRUE(run.signal == 0 || options.out == EStdout::PipeReadOneLine ||
+                options.signal_after)
         << "killed by signal " << run.signal;
-    if (options.out == EStdout::File || options.out == EStdout::AppendToFile) {
+    if (options.out == EStdout::File || options.out == EStdout::AppendToFile ||
+        options.out == EStdout::GroupedFile) {
       run.out = ReadFile(out_path);
     }
     return run;
@@ -633,45 +687,122 @@ TEST_F(CliTest, CreatedFileModeFollowsTheUmask) {
   }
 }
 
-// When FILE is the very file, pipe or socket standard output already is,
-// the counter would land among the tickets; it is left out, so FILE holds
-// the tickets and nothing else.
-TEST_F(CliTest, FileThatIsStandardOutputGetsTheTicketsOnly) {
+// FILE that is standard output, by "-" or by a name of the same open file,
+// is written through standard output itself: what the shell wrote to it
+// before stays, what it writes after follows the tickets, an appended file
+// keeps what it held, and a socket works. The counter is left out, so
+// nothing but the tickets comes through.
+TEST_F(CliTest, FileThatIsStandardOutputIsWrittenThroughIt) {
   struct Case {
     const char* what;
     std::string file;
     EStdout out;
+    std::string before;  // what standard output holds before the tickets
+    std::string after;   // and after them
   };
   const Case cases[] = {
-      {"ticketgen L 5 /dev/stdout > out", "/dev/stdout", EStdout::File},
-      {"ticketgen L 5 out > out", Path("stdout"), EStdout::File},
-      {"ticketgen L 5 out >> out", Path("stdout"), EStdout::AppendToFile},
-      {"ticketgen L 5 /dev/stdout | sort", "/dev/stdout", EStdout::Pipe},
+      {"{ echo header; ticketgen L 5 /dev/stdout; echo footer; } > out", "/dev/stdout",
+       EStdout::GroupedFile, "header\n", "footer\n"},
+      {"{ echo header; ticketgen L 5 -; echo footer; } > out", "-", EStdout::GroupedFile,
+       "header\n", "footer\n"},
+      {"{ echo header; ticketgen L 5 /dev/fd/1; echo footer; } > out", "/dev/fd/1",
+       EStdout::GroupedFile, "header\n", "footer\n"},
+      {"{ echo header; ticketgen L 5 /proc/self/fd/1; echo footer; } > out", "/proc/self/fd/1",
+       EStdout::GroupedFile, "header\n", "footer\n"},
+      {"ticketgen L 5 /dev/stdout >> out", "/dev/stdout", EStdout::AppendToFile,
+       "earlier content\r\n", ""},
+      {"ticketgen L 5 out >> out", Path("stdout"), EStdout::AppendToFile, "earlier content\r\n",
+       ""},
+      {"ticketgen L 5 out > out", Path("stdout"), EStdout::File, "", ""},
+      {"ticketgen L 5 - | sort", "-", EStdout::Pipe, "", ""},
+      {"ticketgen L 5 /dev/stdout | sort", "/dev/stdout", EStdout::Pipe, "", ""},
+      {"ticketgen L 5 - into a socket", "-", EStdout::Socket, "", ""},
+      {"ticketgen L 5 /dev/stdout into a socket", "/dev/stdout", EStdout::Socket, "", ""},
   };
   for (const Case& c : cases) {
     WriteFile(Path("stdout"), "earlier content\r\n");
     const TRun run = Run({"L", "5", c.file}, {.out = c.out});
     EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
     EXPECT_EQ(run.err, "") << c.what;
-    EXPECT_EQ(TicketLines(run.out, 13983816).size(), 5u) << c.what << ": " << run.out;
+    ASSERT_GE(run.out.size(), c.before.size() + c.after.size()) << c.what;
+    EXPECT_EQ(run.out.substr(0, c.before.size()), c.before) << c.what;
+    EXPECT_EQ(run.out.substr(run.out.size() - c.after.size()), c.after) << c.what;
+    const std::string tickets =
+        run.out.substr(c.before.size(), run.out.size() - c.before.size() - c.after.size());
+    EXPECT_EQ(TicketLines(tickets, 13983816).size(), 5u) << c.what << ": " << run.out;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("-")));
+}
+
+// FILE on the terminal that also shows the counter, by its own name or as
+// /dev/tty: the counter is left out, so that a short ticket's line is not
+// shown with the end of a longer count after it.
+TEST_F(CliTest, TerminalAsTheFileGetsTheTicketsOnly) {
+  for (const bool controlling : {false, true}) {
+    const std::string file = controlling ? "/dev/tty" : "/dev/stdout";
+    const TRun run =
+        Run({"L", "3", file}, {.out = EStdout::Terminal, .controlling_terminal = controlling});
+    EXPECT_EQ(run.status, 0) << file << ": " << run.err;
+    EXPECT_EQ(TicketLines(run.out, 13983816).size(), 3u) << file << ": " << run.out;
   }
 }
 
-// On a terminal both stay, interleaved: each line, then its count.
-TEST_F(CliTest, TerminalAsTheFileGetsLinesAndCounter) {
-  const TRun run = Run({"L", "3", "/dev/stdout"}, {.out = EStdout::Terminal});
-  EXPECT_EQ(run.status, 0) << run.err;
-  std::string rest = run.out;
-  for (int count = 1; count <= 3; ++count) {
-    const auto line_end = rest.find("\r\n");
-    ASSERT_NE(line_end, std::string::npos) << run.out;
-    EXPECT_EQ(TicketLines(rest.substr(0, line_end + 2), 13983816).size(), 1u) << run.out;
-    rest.erase(0, line_end + 2);
-    const std::string counter = std::to_string(count) + "\r";
-    ASSERT_EQ(rest.substr(0, counter.size()), counter) << run.out;
-    rest.erase(0, counter.size());
+// -q leaves the counter out whatever standard output is; standard output on
+// the null device leaves it out too (tested in the platform's tests, since
+// nothing can see it here), but a closed standard output is still reported.
+TEST_F(CliTest, QuietRunHasNoCounter) {
+  for (const std::string quiet : {"-q", "--quiet"}) {
+    const TRun run = Run({quiet, "M", "300", "t.txt"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(TicketLines(ReadFile(Path("t.txt")), 850668).size(), 300u);
   }
-  EXPECT_EQ(rest, "");
+  const TRun closed = Run({"-q", "L", "3", "t.txt"}, {.out = EStdout::Closed});
+  EXPECT_EQ(closed.status, 0) << closed.err;
+  EXPECT_EQ(TicketLines(ReadFile(Path("t.txt")), 13983816).size(), 3u);
+}
+
+// Tickets into a pipe whose reader stops early end the run as any filter
+// ends there: by SIGPIPE, with nothing on standard error. A counter whose
+// reader has gone is still reported (FatalReports).
+TEST_F(CliTest, TicketsIntoAPipeWhoseReaderStopsEndQuietly) {
+  for (const std::string file : {"-", "/dev/stdout"}) {
+    for (const std::string mode : {"L", "M"}) {
+      const TRun run = Run({mode, "2147483647", file}, {.out = EStdout::PipeReadOneLine});
+      EXPECT_EQ(run.signal, SIGPIPE) << file << " " << mode << ": status " << run.status;
+      EXPECT_EQ(run.err, "") << file << " " << mode;
+    }
+  }
+  // A standard output that was closed is no pipe: "-" reports it.
+  const TRun closed = Run({"L", "3", "-"}, {.out = EStdout::Closed});
+  EXPECT_EQ(closed.status, 1);
+  EXPECT_EQ(closed.err,
+            "Exception EInOutError in module ticketgen at 00000001.\r\nI/O error 105.\r\n\r\n");
+}
+
+// An interrupted run stops after a whole line, writes the lines it holds,
+// closes the file and ends by the same signal: every line of the file is a
+// drawn ticket, and the file ends in CR LF.
+TEST_F(CliTest, InterruptedRunLeavesWholeLines) {
+  struct Case {
+    int signal;
+    std::string mode;
+    long range;
+  };
+  for (const Case& c : {Case{SIGINT, "L", 13983816}, Case{SIGTERM, "M", 850668},
+                        Case{SIGHUP, "L", 13983816}}) {
+    const std::string file = Path(c.mode + std::to_string(c.signal) + ".txt");
+    const TRun run =
+        Run({c.mode, "2147483647", file}, {.signal_after = TSignalAfter{c.signal, file}});
+    EXPECT_EQ(run.signal, c.signal) << strsignal(c.signal) << ": status " << run.status;
+    EXPECT_EQ(run.err, "");
+    const std::string content = ReadFile(file);
+    EXPECT_GT(content.size(), 0u);
+    EXPECT_EQ(content.substr(content.size() - 2), "\r\n") << strsignal(c.signal);
+    const auto lines = TicketLines(content, c.range);
+    // The counter counted exactly the lines written.
+    EXPECT_EQ(run.out, Counter(1, static_cast<long>(lines.size()))) << strsignal(c.signal);
+  }
 }
 
 // Standard output on the null device, which is written in blocks like a

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -95,7 +96,22 @@ bool IsStandardOutput(const std::string& name) {
   struct stat file {};
   struct stat output {};
   if (stat(name.c_str(), &file) != 0 || fstat(STDOUT_FILENO, &output) != 0) return false;
-  return file.st_dev == output.st_dev && file.st_ino == output.st_ino && !S_ISCHR(file.st_mode);
+  return file.st_dev == output.st_dev && file.st_ino == output.st_ino;
+}
+
+bool IsSameTerminal(TFileHandle file, TFileHandle output) {
+  if (isatty(file) != 1 || isatty(output) != 1) return false;
+  struct stat file_info {};
+  struct stat output_info {};
+  if (fstat(file, &file_info) == 0 && fstat(output, &output_info) == 0 &&
+      file_info.st_rdev == output_info.st_rdev) {
+    return true;
+  }
+  // /dev/tty is a device of its own that stands for the controlling
+  // terminal; tcgetsid answers only for the controlling terminal, so two
+  // handles it answers for with one session are that terminal.
+  const pid_t file_session = tcgetsid(file);
+  return file_session != -1 && file_session == tcgetsid(output);
 }
 
 TErrorCode CreateOutputFile(const std::string& name, TFileHandle* handle) {
@@ -105,15 +121,34 @@ TErrorCode CreateOutputFile(const std::string& name, TFileHandle* handle) {
   return 0;
 }
 
+TErrorCode OpenInputFile(const std::string& name, TFileHandle* handle) {
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  *handle = fd;
+  return 0;
+}
+
+namespace {
+
+// The null device is known by its device numbers, whatever its name.
+bool IsNull(const struct stat& info) {
+  struct stat null {};
+  return S_ISCHR(info.st_mode) && stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+         info.st_rdev == null.st_rdev;
+}
+
+}  // namespace
+
 TErrorCode IsImmediateDevice(TFileHandle handle, bool* is_immediate) {
   struct stat info {};
   if (fstat(handle, &info) != 0) return errno;
-  // The null device is known by its device numbers, whatever its name.
-  struct stat null {};
-  const bool is_null = S_ISCHR(info.st_mode) && stat("/dev/null", &null) == 0 &&
-                       S_ISCHR(null.st_mode) && info.st_rdev == null.st_rdev;
-  *is_immediate = S_ISCHR(info.st_mode) && !is_null;
+  *is_immediate = S_ISCHR(info.st_mode) && !IsNull(info);
   return 0;
+}
+
+bool IsNullDevice(TFileHandle handle) {
+  struct stat info {};
+  return fstat(handle, &info) == 0 && IsNull(info);
 }
 
 namespace {
@@ -170,15 +205,54 @@ bool IsTerminal(TFileHandle handle) { return isatty(handle) == 1; }
 
 bool IsBrokenPipe(TErrorCode code) { return code == EPIPE; }
 
-int EndAfterBrokenPipe() {
-  (void)std::signal(SIGPIPE, SIG_DFL);
-  sigset_t pipe_only;
-  sigemptyset(&pipe_only);
-  sigaddset(&pipe_only, SIGPIPE);
-  (void)sigprocmask(SIG_UNBLOCK, &pipe_only, nullptr);
-  (void)raise(SIGPIPE);
-  return 128 + SIGPIPE;
+namespace {
+
+// Ends the process by `signal` with its default action, even where the
+// parent left it blocked; returns the status a shell would show.
+int EndBySignal(int signal) {
+  (void)std::signal(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  (void)sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  (void)raise(signal);
+  return 128 + signal;
 }
+
+}  // namespace
+
+int EndAfterBrokenPipe() { return EndBySignal(SIGPIPE); }
+
+namespace {
+
+constexpr std::array<int, 3> kStopSignals{SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void NoteStopRequest(int signal) {
+  int none = 0;
+  if (gStopRequest.compare_exchange_strong(none, signal, std::memory_order_relaxed)) return;
+  // A second request ends the process at once, as the first would have had
+  // it not been caught: the signal is blocked while its handler runs, and
+  // arrives again, with its default action, on return.
+  (void)std::signal(signal, SIG_DFL);
+  (void)raise(signal);
+}
+
+}  // namespace
+
+void CatchStopRequests() {
+  for (const int signal : kStopSignals) {
+    struct sigaction action {};
+    if (sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
+    action = {};
+    action.sa_handler = NoteStopRequest;
+    sigemptyset(&action.sa_mask);
+    // Interrupted calls go on: the run notices the request between lines.
+    action.sa_flags = SA_RESTART;
+    (void)sigaction(signal, &action, nullptr);
+  }
+}
+
+int EndAfterStopRequest(int request) { return EndBySignal(request); }
 
 std::string ModuleName(const char* argv0) {
   std::array<char, 4096> path{};

@@ -91,6 +91,11 @@ TFileHandle StandardError() { return GetStdHandle(STD_ERROR_HANDLE); }
 // again; the creation fails with a sharing violation instead.
 bool IsStandardOutput(const std::string& /*name*/) { return false; }
 
+// A process has one console at most, so two handles of a console are one.
+bool IsSameTerminal(TFileHandle file, TFileHandle output) {
+  return IsTerminal(file) && IsTerminal(output);
+}
+
 TErrorCode CreateOutputFile(const std::string& name, TFileHandle* handle) {
   const HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -99,26 +104,42 @@ TErrorCode CreateOutputFile(const std::string& name, TFileHandle* handle) {
   return 0;
 }
 
+TErrorCode OpenInputFile(const std::string& name, TFileHandle* handle) {
+  const HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  *handle = file;
+  return 0;
+}
+
+namespace {
+
+// NUL, under any of its names, is the null driver's device, whose type is
+// FILE_DEVICE_NULL; a console is FILE_DEVICE_CONSOLE (before Windows 8 a
+// pseudo-handle the query refuses), a serial port FILE_DEVICE_SERIAL_PORT.
+bool IsNullCharacterDevice(HANDLE handle) {
+  IO_STATUS_BLOCK io{};
+  FILE_FS_DEVICE_INFORMATION device{};
+  return NT_SUCCESS(NtQueryVolumeInformationFile(handle, &io, &device, sizeof device,
+                                                 FileFsDeviceInformation)) &&
+         device.DeviceType == FILE_DEVICE_NULL;
+}
+
+}  // namespace
+
 TErrorCode IsImmediateDevice(TFileHandle handle, bool* is_immediate) {
   SetLastError(NO_ERROR);
   const DWORD type = GetFileType(handle);
   if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) {
     return LastError();
   }
-  // NUL, under any of its names, is the null driver's device, whose type is
-  // FILE_DEVICE_NULL; a console is FILE_DEVICE_CONSOLE (before Windows 8 a
-  // pseudo-handle the query refuses), a serial port FILE_DEVICE_SERIAL_PORT.
   // A character device the query cannot place is written at once.
-  bool is_null = false;
-  if (type == FILE_TYPE_CHAR) {
-    IO_STATUS_BLOCK io{};
-    FILE_FS_DEVICE_INFORMATION device{};
-    is_null = NT_SUCCESS(NtQueryVolumeInformationFile(handle, &io, &device, sizeof device,
-                                                      FileFsDeviceInformation)) &&
-              device.DeviceType == FILE_DEVICE_NULL;
-  }
-  *is_immediate = type == FILE_TYPE_CHAR && !is_null;
+  *is_immediate = type == FILE_TYPE_CHAR && !IsNullCharacterDevice(handle);
   return 0;
+}
+
+bool IsNullDevice(TFileHandle handle) {
+  return GetFileType(handle) == FILE_TYPE_CHAR && IsNullCharacterDevice(handle);
 }
 
 TErrorCode WriteAll(TFileHandle handle, const char* data, std::size_t size) {
@@ -161,6 +182,44 @@ bool IsTerminal(TFileHandle handle) {
 bool IsBrokenPipe(TErrorCode code) { return code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE; }
 
 int EndAfterBrokenPipe() { return 0; }
+
+namespace {
+
+// Runs on a thread of its own that the system starts for each event.
+BOOL WINAPI NoteStopRequest(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT: {
+      int none = 0;
+      // A second request is left to the default handler, which ends the
+      // process at once.
+      return gStopRequest.compare_exchange_strong(none, static_cast<int>(event) + 1,
+                                                  std::memory_order_relaxed)
+                 ? TRUE
+                 : FALSE;
+    }
+    case CTRL_CLOSE_EVENT: {
+      int none = 0;
+      (void)gStopRequest.compare_exchange_strong(none, static_cast<int>(event) + 1,
+                                                 std::memory_order_relaxed);
+      // The system ends the process once this returns, or after a few
+      // seconds' grace: the run uses them to finish its lines and exits
+      // before this ever returns.
+      Sleep(INFINITE);
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+void CatchStopRequests() { (void)SetConsoleCtrlHandler(NoteStopRequest, TRUE); }
+
+// The status a console program ends with after Ctrl-C, as the default
+// handler leaves it.
+int EndAfterStopRequest(int /*request*/) { return static_cast<int>(STATUS_CONTROL_C_EXIT); }
 
 std::string ModuleName(const char* argv0) {
   std::array<char, MAX_PATH + 1> path{};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -133,6 +135,37 @@ TEST(IsaacSeed, PassesOnTheFillResultAndRunsAhead3907Blocks) {
   EXPECT_FALSE(IsaacSeed(state, FillPatternAndFail));
   EXPECT_EQ(state.Counter, 0xABABABABu + 3907u);
   EXPECT_EQ(state.Index, 64);
+}
+
+// Given bytes seed as a fill of those bytes does, with every word read least
+// significant byte first, whatever the machine's byte order.
+TEST(IsaacSeedFromBytes, ReadsWordsLittleEndianAndRunsAhead) {
+  std::array<std::uint8_t, kIsaacSeedBytes> zeros{};
+  TIsaacState from_zeros;
+  IsaacSeedFromBytes(from_zeros, zeros);
+  TIsaacState filled;
+  ASSERT_TRUE(IsaacSeed(filled, FillWithByte<0>));
+  EXPECT_EQ(from_zeros, filled);
+
+  std::array<std::uint8_t, kIsaacSeedBytes> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  const auto word_at = [&](std::size_t offset) {
+    return std::uint32_t{bytes[offset]} | std::uint32_t{bytes[offset + 1]} << 8 |
+           std::uint32_t{bytes[offset + 2]} << 16 | std::uint32_t{bytes[offset + 3]} << 24;
+  };
+  TIsaacState expected{};
+  for (std::size_t i = 0; i < expected.Mem.size(); ++i) {
+    expected.Mem[i] = word_at(offsetof(TIsaacState, Mem) + 4 * i);
+  }
+  expected.Acc = word_at(offsetof(TIsaacState, Acc));
+  expected.Last = word_at(offsetof(TIsaacState, Last));
+  expected.Counter = word_at(offsetof(TIsaacState, Counter));
+  IsaacRefill(expected);
+  IsaacDiscard(expected, kIsaacRunAhead);
+  TIsaacState seeded;
+  IsaacSeedFromBytes(seeded, bytes);
+  EXPECT_EQ(seeded, expected);
+  EXPECT_EQ(seeded.Counter, word_at(offsetof(TIsaacState, Counter)) + 3907u);
 }
 
 TEST(IsaacSeedFromSystem, DeliversFromTheRealSource) {

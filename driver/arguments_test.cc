@@ -143,8 +143,10 @@ TEST(CheckCommandLine, FormsAndOptions) {
         return text;
       }
       case EForm::Draw:
-        return std::string(c.Distinct ? "distinct " : "draw ") + c.Lottery->Letter + " " +
-               std::to_string(c.Run.Count) + " " + c.Run.FileName;
+        return std::string(c.Distinct ? "distinct " : "draw ") + (c.Quiet ? "quiet " : "") +
+               (c.LfLines ? "lf " : "") +
+               (c.RandomSource ? "seed=" + *c.RandomSource + " " : std::string()) +
+               c.Lottery->Letter + " " + std::to_string(c.Run.Count) + " " + c.Run.FileName;
     }
     return "?";
   };
@@ -182,6 +184,29 @@ TEST(CheckCommandLine, FormsAndOptions) {
        "once"},
       {{"-u", "L", "5"}, "refused: expected 3 arguments (mode, count, file), got 2"},
       {{"--", "--help"}, "refused: expected 3 arguments (mode, count, file), got 1"},
+      {{"L", "5", "-"}, "draw L 5 -"},
+      {{"-q", "L", "5", "f"}, "draw quiet L 5 f"},
+      {{"--quiet", "-u", "--lf", "M", "5", "f"}, "distinct quiet lf M 5 f"},
+      {{"--random-source=/dev/zero", "L", "5", "f"}, "draw seed=/dev/zero L 5 f"},
+      {{"--random-source", "-q", "L", "5", "f"}, "draw seed=-q L 5 f"},
+      {{"--random-source="}, "refused: option '--random-source=' needs a file name"},
+      {{"--random-source"}, "refused: option '--random-source' needs a file name"},
+      {{"--random-sourcefile", "L", "5", "f"}, "refused: unknown option '--random-sourcefile'"},
+      {{"-d", "-q", "L"}, "refused: options '-d' and '-q' exclude each other"},
+      {{"--lf", "--decode", "L"}, "refused: options '--decode' and '--lf' exclude each other"},
+      {{"-d", "--random-source=f", "L"},
+       "refused: options '-d' and '--random-source=f' exclude each other"},
+      // An option after the mode is an argument of the main form, and with
+      // one argument too many the refusal says where options go.
+      {{"L", "5", "-q"}, "draw L 5 -q"},
+      {{"L", "5", "f.txt", "--distinct"},
+       "refused: expected 3 arguments (mode, count, file), got 4; options go before the mode: "
+       "ticketgen --distinct L 5 f.txt"},
+      {{"-u", "L", "5", "-q", "--random-source", "my seed", "f.txt"},
+       "refused: expected 3 arguments (mode, count, file), got 6; options go before the mode: "
+       "ticketgen -q --random-source 'my seed' L 5 f.txt"},
+      {{"L", "5", "f", "--frobnicate"},
+       "refused: expected 3 arguments (mode, count, file), got 4"},
   };
   for (const Case& c : cases) EXPECT_EQ(show(CheckCommandLine(c.arguments, false)), c.expected);
   const std::vector<std::string> slash_help{"/?"};

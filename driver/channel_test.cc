@@ -126,6 +126,7 @@ TEST(DecimalLine, MatchesToChars) {
     std::array<char, 10> expected{};
     const auto end = std::to_chars(expected.data(), expected.data() + 8, value).ptr;
     EXPECT_EQ(DecimalLine(value).View(), std::string(expected.data(), end) + "\r\n");
+    EXPECT_EQ(DecimalLine<ELineEnd::Lf>(value).View(), std::string(expected.data(), end) + "\n");
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "driver/arguments.h"
 #include "driver/draw.h"
+#include "platform/platform.h"
 #include "tests/generator_fixtures.h"
 #include "tests/recording_sink.h"
 
@@ -205,6 +206,46 @@ TEST(WriteTickets, DistinctSkipsATicketDrawnAgain) {
   EXPECT_EQ(run.state.Index, 8);
   EXPECT_FALSE(written.Insert(9));
   EXPECT_TRUE(written.Insert(1));
+}
+
+// A request to stop that comes while a ticket is written (here: at the
+// counter's second write) lets that ticket's line and count through and no
+// other; the run then ends as complete, its lines all written at the close.
+// So for every run loop: L, M's record of each block, and --distinct.
+TEST(WriteRun, StopsAfterTheTicketBeingWrittenWhenAskedTo) {
+  class TStopAtSecondWrite final : public TWriteSink {
+   public:
+    TIoStatus Write(const char* data, std::size_t size) override {
+      if (++writes == 2) platform::gStopRequest = 2;
+      text.append(data, size);
+      return {};
+    }
+    int writes = 0;
+    std::string text;
+  };
+  for (const std::int32_t range : {kRangeL, kRangeM}) {
+    for (const bool distinct : {false, true}) {
+      TRecordedRun run(false);
+      TStopAtSecondWrite counter_sink;
+      TOutputChannel counter(counter_sink, true);
+      TTicketSet written(range);
+      const auto failure =
+          WriteRun(run.state, range, 1000, run.file, &counter, distinct ? &written : nullptr);
+      platform::gStopRequest = 0;
+      EXPECT_FALSE(failure);
+      EXPECT_EQ(counter_sink.text, "1\r2\r") << range << (distinct ? " distinct" : "");
+      EXPECT_EQ(run.file_sink.All(),
+                range == kRangeL ? "8066476\r\n10545616\r\n" : "235879\r\n730042\r\n")
+          << range << (distinct ? " distinct" : "");
+      EXPECT_EQ(run.file_sink.closes, 1);
+    }
+  }
+}
+
+TEST(WriteRun, LinesEndInLfAloneWhenAskedTo) {
+  TRecordedRun run(false);
+  EXPECT_FALSE(WriteRun(run.state, kRangeL, 3, run.file, nullptr, nullptr, ELineEnd::Lf));
+  EXPECT_EQ(run.file_sink.All(), "8066476\n10545616\n2183854\n");
 }
 
 TEST(WriteRun, WithoutACounterTheFileGetsTheTicketsOnly) {

@@ -780,6 +780,65 @@ TEST_F(CliTest, TicketsIntoAPipeWhoseReaderStopsEndQuietly) {
             "Exception EInOutError in module ticketgen at 00000001.\r\nI/O error 105.\r\n\r\n");
 }
 
+// --random-source takes the seed from a file, before the output file is
+// touched: all-zero bytes give the documented tickets, one file gives one
+// run twice, and a source that cannot give a whole seed is refused.
+TEST_F(CliTest, RandomSourceRepeatsARun) {
+  const std::string file = Path("t.txt");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string content;
+  };
+  const Case cases[] = {
+      {{"--random-source=/dev/zero", "L", "4", file},
+       "8066476\r\n10545616\r\n2183854\r\n4310449\r\n"},
+      {{"--random-source", "/dev/zero", "M", "4", file},
+       "235879\r\n730042\r\n289401\r\n529357\r\n"},
+      {{"--lf", "--random-source=/dev/zero", "L", "3", file}, "8066476\n10545616\n2183854\n"},
+  };
+  for (const Case& c : cases) {
+    const TRun run = Run(c.arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(file), c.content);
+  }
+
+  std::string seed(3000, '\0');
+  for (std::size_t i = 0; i < seed.size(); ++i) seed[i] = static_cast<char>(i * 131 + 7);
+  WriteFile(Path("seed"), seed);
+  std::string first;
+  for (const std::string name : {"one.txt", "two.txt"}) {
+    const TRun run = Run({"--random-source=seed", "L", "1000", name});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string content = ReadFile(Path(name));
+    EXPECT_EQ(TicketLines(content, 13983816).size(), 1000u);
+    if (first.empty()) first = content;
+    EXPECT_EQ(content, first);
+  }
+
+  WriteFile(Path("short"), seed.substr(0, 2067));
+  struct Refusal {
+    std::string source;
+    std::string err;
+  };
+  const Refusal refusals[] = {
+      {"short",
+       "ticketgen: the random source 'short' holds 2067 bytes, fewer than the 2068 a seed takes; "
+       "nothing written\n"},
+      {"missing",
+       "ticketgen: cannot open the random source 'missing': No such file or directory; nothing "
+       "written\n"},
+      {".", "ticketgen: cannot read the random source '.': Is a directory; nothing written\n"},
+  };
+  for (const Refusal& r : refusals) {
+    WriteFile(file, "precious\r\n");
+    const TRun run = Run({"--random-source=" + r.source, "L", "3", file});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, r.err);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadFile(file), "precious\r\n");
+  }
+}
+
 // An interrupted run stops after a whole line, writes the lines it holds,
 // closes the file and ends by the same signal: every line of the file is a
 // drawn ticket, and the file ends in CR LF.

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -231,7 +232,7 @@ TEST(ReadSome, WaitsOnANonBlockingPipe) {
 
 // Only a device whose reader sees each write as it comes is written at
 // once; the null device, whose bytes nobody can see, is written in blocks
-// like a file.
+// like a file, and gets no counter at all.
 TEST(IsImmediateDevice, OnlyCharacterDevicesOtherThanTheNullDevice) {
   const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(terminal, 0);
@@ -258,6 +259,7 @@ TEST(IsImmediateDevice, OnlyCharacterDevicesOtherThanTheNullDevice) {
     bool immediate = !c.immediate;
     EXPECT_EQ(IsImmediateDevice(c.fd, &immediate), 0) << c.what;
     EXPECT_EQ(immediate, c.immediate) << c.what;
+    EXPECT_EQ(IsNullDevice(c.fd), c.what == std::string_view("/dev/null")) << c.what;
     close(c.fd);
   }
   close(fds[0]);

@@ -159,6 +159,10 @@ struct TReferenceCommand {
   std::int32_t count = 0;
   std::string file;
   std::vector<std::int32_t> tickets;
+  // The main form's options: -q, --lf, and the file --random-source names.
+  bool quiet = false;
+  bool lf = false;
+  std::optional<std::string> source = std::nullopt;
 };
 
 std::optional<std::int32_t> ReferenceTicket(std::string_view text, std::int32_t range);
@@ -166,6 +170,7 @@ std::optional<std::int32_t> ReferenceTicket(std::string_view text, std::int32_t 
 std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::string>& kept,
                                                       bool slash_help) {
   std::vector<char> kinds;
+  std::optional<std::string> source;
   std::size_t next = 0;
   while (next < kept.size()) {
     const std::string& a = kept[next];
@@ -178,6 +183,18 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
     if (a == "--version") kind = 'v';
     if (a == "-d" || a == "--decode") kind = 'd';
     if (a == "-u" || a == "--distinct") kind = 'u';
+    if (a == "-q" || a == "--quiet") kind = 'q';
+    if (a == "--lf") kind = 'l';
+    if (a.rfind("--random-source=", 0) == 0) {
+      kind = 's';
+      source = a.substr(16);
+      if (source->empty()) return std::nullopt;
+    }
+    if (a == "--random-source") {
+      kind = 's';
+      if (next + 1 == kept.size()) return std::nullopt;
+      source = kept[++next];
+    }
     if (kind == 0 && a[0] == '-') return std::nullopt;  // an unknown option
     if (kind == 0) break;
     kinds.push_back(kind);
@@ -191,7 +208,7 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
     if (kept.size() != 1) return std::nullopt;
     return TReferenceCommand{has('h') ? 'h' : 'v', 0, 0, {}, {}};
   }
-  if (has('d') && has('u')) return std::nullopt;
+  if (has('d') && (has('u') || has('q') || has('l') || has('s'))) return std::nullopt;
   if (has('d')) {
     if (rest.empty()) return std::nullopt;
     TReferenceCommand command{'d', 0, 0, {}, {}};
@@ -214,7 +231,10 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
                            request->range == 13983816 ? 'L' : 'M',
                            request->count,
                            request->file,
-                           {}};
+                           {},
+                           has('q'),
+                           has('l'),
+                           source};
 }
 
 // A ticket number: blanks (space, tab) around decimal digits whose value,
@@ -363,6 +383,9 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
       if (c.Form == EForm::Draw) {
         shown.count = c.Run.Count;
         shown.file = c.Run.FileName;
+        shown.quiet = c.Quiet;
+        shown.lf = c.LfLines;
+        shown.source = c.RandomSource;
       }
       shown.tickets = c.Tickets;
       actual_command = shown;
@@ -373,6 +396,9 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
                          std::string(1, c->lottery ? c->lottery : '-') + " " +
                          std::to_string(c->count) + " " + c->file;
       for (const auto ticket : c->tickets) text.append(" ").append(std::to_string(ticket));
+      if (c->quiet) text += " quiet";
+      if (c->lf) text += " lf";
+      if (c->source) text += " seed=" + *c->source;
       return text;
     };
     if (describe(expected_command) != describe(actual_command)) {

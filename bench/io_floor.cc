@@ -1,9 +1,9 @@
 // The I/O floor of a run: given a ticket count and the size of the file that
 // run wrote, makes exactly the write calls the output contract requires of
 // it (the file in BLOCK-byte writes, the counter in BLOCK-byte writes when
-// standard output is redirected or the null device, or one write per value
-// on any other character device), with no random numbers and no formatting.
-// The bytes are filler.
+// standard output is redirected, one write per value on a character device,
+// and none at all on the null device, as with -q), with no random numbers
+// and no formatting. The bytes are filler.
 //
 //   io_floor COUNT FILE_BYTES FILE [BLOCK]      (BLOCK defaults to 128)
 #include <charconv>
@@ -84,6 +84,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "io_floor: cannot create %s\n", argv[3]);
     return 1;
   }
+  const bool counter_shown =
+      !ticketgen::platform::IsNullDevice(ticketgen::platform::StandardOutput());
   bool stdout_is_device = false;
   (void)ticketgen::platform::IsImmediateDevice(ticketgen::platform::StandardOutput(),
                                                &stdout_is_device);
@@ -104,6 +106,9 @@ int main(int argc, char** argv) {
       ++bytes;
     }
     file_writer.Add(bytes);
+    if (!counter_shown) {
+      continue;
+    }
     if (stdout_is_device) {
       counter_writer.Write(CounterBytes(i));
     } else {

@@ -174,6 +174,25 @@ TEST_F(WindowsCliTest, NulAsTheFileAndStandardOutput) {
   EXPECT_EQ(run.err, "");
 }
 
+// "-" is standard output: the tickets alone, without the counter; into a
+// pipe whose reader has gone the run ends quietly, with status 0.
+TEST_F(WindowsCliTest, DashIsStandardOutput) {
+  TRun run = Run("L 5 -");
+  EXPECT_EQ(run.status, 0u) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(TicketLines(run.out, 13983816).size(), 5u) << run.out;
+
+  run = Run("M 100000 -", EStdout::PipeWithoutReader);
+  EXPECT_EQ(run.status, 0u);
+  EXPECT_EQ(run.err, "");
+
+  const std::string seed = Path("seed");
+  std::ofstream(seed, std::ios::binary) << std::string(2068, '\0');
+  run = Run("-q --lf --random-source=\"" + seed + "\" L 4 -");
+  EXPECT_EQ(run.status, 0u) << run.err;
+  EXPECT_EQ(run.out, "8066476\n10545616\n2183854\n4310449\n");
+}
+
 TEST_F(WindowsCliTest, FatalReports) {
   const std::string file = Path("t.txt");
   TRun run = Run("L 1000 \"" + file + "\"", EStdout::NotOpen);

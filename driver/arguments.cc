@@ -120,11 +120,12 @@ TOptionSpelling MainFormOption(std::string_view argument) {
   return {};
 }
 
-// An argument as the user could type it again: as it is when it is plain,
-// else quoted.
+// An argument as the user could type it again: as it is when no shell
+// would change it, else in single quotes.
 std::string Retyped(std::string_view argument) {
   const bool plain = !argument.empty() && std::all_of(argument.begin(), argument.end(), [](char c) {
-    return c > ' ' && c < 0x7F && c != '\'' && c != '"' && c != '\\';
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           std::string_view("-_./,:=+%@").find(c) != std::string_view::npos;
   });
   return plain ? std::string(argument) : Quoted(argument);
 }

@@ -205,6 +205,9 @@ TEST(CheckCommandLine, FormsAndOptions) {
       {{"-u", "L", "5", "-q", "--random-source", "my seed", "f.txt"},
        "refused: expected 3 arguments (mode, count, file), got 6; options go before the mode: "
        "ticketgen -q --random-source 'my seed' L 5 f.txt"},
+      {{"M", "$3E8", "t.txt", "--lf"},
+       "refused: expected 3 arguments (mode, count, file), got 4; options go before the mode: "
+       "ticketgen --lf M '$3E8' t.txt"},
       {{"L", "5", "f", "--frobnicate"},
        "refused: expected 3 arguments (mode, count, file), got 4"},
   };

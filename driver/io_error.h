@@ -53,7 +53,9 @@ inline std::optional<EInOutError> Check(TIoStatus status, ECheckSite site) {
 }
 
 // "Exception EInOutError in module <module> at <site>.\r\n<message>.\r\n\r\n",
-// the final period left out when the message is empty or ends in one.
+// the final period left out when the message is empty or ends in one. The
+// module's name is escaped as quoted text is (see Escaped), without quotes:
+// a file name holding an escape sequence cannot rewrite the terminal.
 std::string FatalReport(const std::string& module, const EInOutError& error);
 
 }  // namespace ticketgen

@@ -125,10 +125,14 @@ enum class EStandardOutput { Open, Closed };
 #ifdef _WIN32
 // Text is in the ANSI code page, and a text line ends in CR LF.
 inline constexpr bool kUtf8Text = false;
+// A backslash separates the folders of a path.
+inline constexpr bool kBackslashSeparatesFolders = true;
 inline constexpr std::string_view kTextLineEnd = "\r\n";
 #else
 // Text is UTF-8, and a text line ends in LF.
 inline constexpr bool kUtf8Text = true;
+// A backslash is an ordinary character of a file name.
+inline constexpr bool kBackslashSeparatesFolders = false;
 inline constexpr std::string_view kTextLineEnd = "\n";
 #endif
 

@@ -20,6 +20,8 @@ struct TIoStatus {
 
 // The tool's own code for writing to a standard output that was not open.
 inline constexpr TIoStatus kStdoutNotOpen{105, true};
+// The tool's own code for reading a standard input that was not open.
+inline constexpr TIoStatus kStdinNotOpen{104, true};
 
 // Identifies the check that found a failure, shown in the report.
 enum class ECheckSite : std::uint32_t {

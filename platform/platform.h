@@ -73,12 +73,18 @@ using TFileHandle = int;  // a file descriptor
 
 enum class EStandardOutput { Open, Closed };
 
+// Which standard streams were open when the tool started.
+struct TStandardStreams {
+  EStandardOutput Output = EStandardOutput::Open;
+  bool InputClosed = false;
+};
+
 // Readies the standard streams for the run: a vanished reader and a file
 // grown past the size limit become ordinary write errors instead of
 // signals, and a standard descriptor that is closed gets the null device,
 // so no file opened later can take its place. Answers whether standard
-// output was open when the tool started.
-[[nodiscard]] EStandardOutput SetUpStandardStreams();
+// output and standard input were open when the tool started.
+[[nodiscard]] TStandardStreams SetUpStandardStreams();
 
 [[nodiscard]] TFileHandle StandardInput();
 [[nodiscard]] TFileHandle StandardOutput();

@@ -108,7 +108,12 @@ TEST(DecodeStream, StopsAtTheFirstBadLine) {
       // Exactly the bytes shown is not cut; one more is.
       {"64 bytes", std::string(64, '9'), std::string(64, '9'), false},
       {"65 bytes", std::string(65, '9'), std::string(64, '9'), true},
-      {"a byte-order mark after the first line", "\xEF\xBB\xBF" "5", "\xEF\xBB\xBF" "5", false},
+      {"a byte-order mark after the first line",
+       "\xEF\xBB\xBF"
+       "5",
+       "\xEF\xBB\xBF"
+       "5",
+       false},
   };
   for (const Case& c : cases) {
     for (const std::size_t buffer : {std::size_t{3}, std::size_t{1} << 10}) {
@@ -129,9 +134,22 @@ TEST(DecodeStream, StopsAtTheFirstBadLine) {
 // range or wrapping round to it in 32 or 64 bits.
 TEST(DecodeStream, FastPathAgreesWithTheStreamingParser) {
   std::vector<std::string> lines = {
-      "13983816",   "13983817",   "00000005",   "000000005",  "0000000005", "4294967301",
-      "4294967296", "9999999999", "99999999",   "10000000",   "00000000000000000005",
-      "18446744073709551621",     "",           "0",          "5:",       "5/",
+      "13983816",
+      "13983817",
+      "00000005",
+      "000000005",
+      "0000000005",
+      "4294967301",
+      "4294967296",
+      "9999999999",
+      "99999999",
+      "10000000",
+      "00000000000000000005",
+      "18446744073709551621",
+      "",
+      "0",
+      "5:",
+      "5/",
   };
   for (int byte = 0; byte < 256; ++byte) {
     const char c = static_cast<char>(byte);
@@ -181,10 +199,19 @@ TEST(DecodeStream, ByteOrderMarkAndLastCr) {
       {"a byte-order mark and nothing else", bom, "", 0, ""},
       {"a byte-order mark, then an empty line", bom + "\n", "", 1, ""},
       {"two byte-order marks", bom + bom + "5\n", "", 1, bom + "5"},
-      {"the start of one", "\xEF\xBB" "5\n", "", 1, "\xEF\xBB" "5"},
+      {"the start of one",
+       "\xEF\xBB"
+       "5\n",
+       "", 1,
+       "\xEF\xBB"
+       "5"},
       {"the start of one, at the end", "\xEF\xBB", "", 1, "\xEF\xBB"},
-      {"the start of one, then its start", "\xEF\xEF\xBB\xBF" "5\n", "", 1,
-       "\xEF\xEF\xBB\xBF" "5"},
+      {"the start of one, then its start",
+       "\xEF\xEF\xBB\xBF"
+       "5\n",
+       "", 1,
+       "\xEF\xEF\xBB\xBF"
+       "5"},
       {"a CR ending the input ends the line", "1\n5\r", "1 2 3 4 5 6\n1 2 3 4 5 10\n", 0, ""},
       {"a last line of a CR only", "1\n\r", "1 2 3 4 5 6\n", 2, "\r"},
       {"a bad last line ending in a CR", "x5\r", "", 1, "x5\r"},
@@ -194,12 +221,11 @@ TEST(DecodeStream, ByteOrderMarkAndLastCr) {
     for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{1} << 20}) {
       for (const std::size_t buffer : {std::size_t{1}, std::size_t{1} << 10}) {
         const TDecoded decoded = Decode(c.input, piece, buffer);
-        const std::string what =
-            std::string(c.what) + ", reads of " + std::to_string(piece) + ", buffer " +
-            std::to_string(buffer);
+        const std::string what = std::string(c.what) + ", reads of " + std::to_string(piece) +
+                                 ", buffer " + std::to_string(buffer);
         EXPECT_EQ(decoded.out, c.out) << what;
-        EXPECT_EQ(decoded.outcome.Kind, c.bad_line == 0 ? TDecodeOutcome::EKind::Done
-                                                        : TDecodeOutcome::EKind::BadLine)
+        EXPECT_EQ(decoded.outcome.Kind,
+                  c.bad_line == 0 ? TDecodeOutcome::EKind::Done : TDecodeOutcome::EKind::BadLine)
             << what;
         EXPECT_EQ(decoded.outcome.Line, c.bad_line) << what;
         EXPECT_EQ(decoded.outcome.Shown, c.shown) << what;
@@ -221,9 +247,9 @@ TEST(DecodeStream, AFailedReadIsReportedAfterTheLinesBeforeIt) {
     std::string input;  // what is read before the failure
     std::string out;
   };
-  for (const Case& c : {Case{"1\n2\n", "1 2 3 4 5 6\n1 2 3 4 5 7\n"},
-                        Case{"1\n12", "1 2 3 4 5 6\n"}, Case{"1\n12\r", "1 2 3 4 5 6\n"},
-                        Case{"1\nx", "1 2 3 4 5 6\n"}}) {
+  for (const Case& c :
+       {Case{"1\n2\n", "1 2 3 4 5 6\n1 2 3 4 5 7\n"}, Case{"1\n12", "1 2 3 4 5 6\n"},
+        Case{"1\n12\r", "1 2 3 4 5 6\n"}, Case{"1\nx", "1 2 3 4 5 6\n"}}) {
     for (const std::size_t piece : {std::size_t{1}, std::size_t{1} << 20}) {
       TScriptedInput in(c.input, piece, {5});
       TRecordingSink sink;

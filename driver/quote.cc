@@ -45,9 +45,9 @@ constexpr std::array<TCodeRange, 22> kHidden{{
 
 bool IsHidden(std::uint32_t code) {
   // The first range that does not end below `code`.
-  const auto* const range = std::lower_bound(
-      kHidden.begin(), kHidden.end(), code,
-      [](const TCodeRange& r, std::uint32_t c) { return r.Last < c; });
+  const auto* const range =
+      std::lower_bound(kHidden.begin(), kHidden.end(), code,
+                       [](const TCodeRange& r, std::uint32_t c) { return r.Last < c; });
   return range != kHidden.end() && range->First <= code;
 }
 

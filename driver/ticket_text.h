@@ -66,8 +66,7 @@ std::int32_t ParseTicket(std::string_view text, std::int32_t range);
 class TTicketLine {
  public:
   // `first`: the input's first line.
-  explicit TTicketLine(std::int32_t range, bool first = false)
-      : text_(range), bom_open_(first) {}
+  explicit TTicketLine(std::int32_t range, bool first = false) : text_(range), bom_open_(first) {}
 
   // Adds the next bytes of the line, without its LF.
   void Add(std::string_view bytes);

@@ -176,9 +176,10 @@ int RunDecode(const TCommand& command, platform::EStandardOutput standard_output
           Quoted(outcome.Shown) + (outcome.Cut ? "..." : "") + " " + TicketRule(*command.Lottery)));
       return 1;
     case TDecodeOutcome::EKind::ReadFailed:
-      WriteStandardError(Diagnostic(outcome.Status == kStdinNotOpen
-                                        ? "read error: standard input is closed"
-                                        : "read error: " + platform::ErrorText(outcome.Status.Code)));
+      WriteStandardError(
+          Diagnostic(outcome.Status == kStdinNotOpen
+                         ? "read error: standard input is closed"
+                         : "read error: " + platform::ErrorText(outcome.Status.Code)));
       return 1;
     case TDecodeOutcome::EKind::WriteFailed:
       break;

@@ -815,13 +815,15 @@ TEST_F(CliTest, DecodeForms) {
            "'..." + l_rule},
       {"a byte-order mark at the start, CR LF lines",
        {"--decode", "L"},
-       "\xEF\xBB\xBF" "5\r\n6\r\n",
+       "\xEF\xBB\xBF"
+       "5\r\n6\r\n",
        0,
        "1 2 3 4 5 10\n1 2 3 4 5 11\n",
        ""},
       {"a byte-order mark on the second line, escaped",
        {"--decode", "L"},
-       "5\n\xEF\xBB\xBF" "6\n",
+       "5\n\xEF\xBB\xBF"
+       "6\n",
        1,
        "1 2 3 4 5 10\n",
        "ticketgen: standard input, line 2: invalid ticket '\\xef\\xbb\\xbf6'" + l_rule},
@@ -831,7 +833,11 @@ TEST_F(CliTest, DecodeForms) {
        1,
        "1 2 3 4 5 10\n",
        "ticketgen: standard input, line 2: invalid ticket '\\r'" + l_rule},
-      {"a CR ending the input ends the last line", {"--decode", "L"}, "5\r", 0, "1 2 3 4 5 10\n",
+      {"a CR ending the input ends the last line",
+       {"--decode", "L"},
+       "5\r",
+       0,
+       "1 2 3 4 5 10\n",
        ""},
       {"a backslash, doubled",
        {"--decode", "L"},
@@ -903,8 +909,9 @@ TEST_F(CliTest, DecodeOutputFailures) {
   for (int i = 1; i <= 200000; ++i) input += std::to_string(i) + "\r\n";
   // So also when the parent started it with SIGPIPE blocked.
   for (const bool blocked : {false, true}) {
-    const TRun head = Run({"--decode", "L"},
-                          {.out = EStdout::PipeReadOneLine, .input = &input, .sigpipe_blocked = blocked});
+    const TRun head =
+        Run({"--decode", "L"},
+            {.out = EStdout::PipeReadOneLine, .input = &input, .sigpipe_blocked = blocked});
     EXPECT_EQ(head.signal, SIGPIPE) << "SIGPIPE blocked: " << blocked << ", status " << head.status;
     EXPECT_EQ(head.err, "");
     EXPECT_EQ(head.out.substr(0, 12), "1 2 3 4 5 6\n");
@@ -1011,8 +1018,8 @@ TEST_F(CliTest, DistinctWritesEveryTicketOfTheRangeOnce) {
     const TRun twice = Run({first, last, "M", "850669", "keep.txt"});
     EXPECT_EQ(twice.status, 2);
     EXPECT_EQ(twice.err.substr(0, twice.err.find('\n')),
-              std::string("ticketgen: count 850669 is above the 850668 tickets of M, and '") + last +
-                  "' writes each at most once");
+              std::string("ticketgen: count 850669 is above the 850668 tickets of M, and '") +
+                  last + "' writes each at most once");
   }
 }
 
@@ -1048,9 +1055,22 @@ TEST_F(CliTest, LackOfMemoryEndsEveryFormWithADiagnostic) {
       {"decode arguments", {"-d", "L", "5"}, std::nullopt, 0, "1 2 3 4 5 10\n", "", 0, ""},
       {"help", {"--help"}, std::nullopt, 0, kUsage, "", 0, ""},
       {"version", {"--version"}, std::nullopt, 0, "ticketgen ", "", 0, ""},
-      {"a refusal", {"-x"}, std::nullopt, 2, "", "ticketgen: unknown option '-x'\n" + kUsage, 0, ""},
+      {"a refusal",
+       {"-x"},
+       std::nullopt,
+       2,
+       "",
+       "ticketgen: unknown option '-x'\n" + kUsage,
+       0,
+       ""},
       {"draw", {"L", "3", file}, std::nullopt, 0, "", "", 3, ""},
-      {"distinct", {"-u", "M", "3", file}, std::nullopt, 0, "", "", 3,
+      {"distinct",
+       {"-u", "M", "3", file},
+       std::nullopt,
+       0,
+       "",
+       "",
+       3,
        "ticketgen: not enough memory to keep the tickets written; nothing written\n"},
   };
   const auto starts = [&](rlim_t limit) {
@@ -1072,14 +1092,15 @@ TEST_F(CliTest, LackOfMemoryEndsEveryFormWithADiagnostic) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
       const Case& c = cases[i];
       WriteFile(file, "precious\r\n");
-      const TRun run = Run(c.arguments, {.out = EStdout::Pipe,
-                                         .input = c.input ? &*c.input : nullptr,
-                                         .address_space = limit});
+      const TRun run = Run(
+          c.arguments,
+          {.out = EStdout::Pipe, .input = c.input ? &*c.input : nullptr, .address_space = limit});
       const std::string where = std::string(c.what) + " under " + std::to_string(limit >> 10) +
                                 " KiB (the program starts at " + std::to_string(high >> 10) +
                                 " KiB)";
-      const bool short_run = run.status == 1 && (run.err == "ticketgen: not enough memory\n" ||
-                                                 (!c.own_shortage.empty() && run.err == c.own_shortage));
+      const bool short_run =
+          run.status == 1 && (run.err == "ticketgen: not enough memory\n" ||
+                              (!c.own_shortage.empty() && run.err == c.own_shortage));
       if (short_run) {
         ++short_of_memory[i];
         all_done = false;
@@ -1100,6 +1121,13 @@ TEST_F(CliTest, LackOfMemoryEndsEveryFormWithADiagnostic) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_GT(short_of_memory[i], 0) << cases[i].what << " never ran short of memory";
   }
+  // Where every form has just enough, the 1.7 MiB that --distinct keeps for
+  // the tickets of L are missing: refused with its own diagnostic.
+  WriteFile(file, "precious\r\n");
+  const TRun distinct = Run({"-u", "L", "3", file}, {.out = EStdout::Pipe, .address_space = limit});
+  EXPECT_EQ(distinct.status, 1);
+  EXPECT_EQ(distinct.err, cases[6].own_shortage);
+  EXPECT_EQ(ReadFile(file), "precious\r\n");
 }
 
 // A failed write ends a run at once, whatever its count: on the output
@@ -1247,8 +1275,8 @@ TEST_F(CliTest, DecodeFromASlowNonBlockingPipe) {
     std::this_thread::sleep_for(kWait);
     const long used = CpuTicks(pid) - before;
     const long ticks_waited = sysconf(_SC_CLK_TCK) * kWait.count() / 1000;
-    EXPECT_LT(used, ticks_waited / 4) << "used " << used << " of " << ticks_waited
-                                      << " clock ticks waiting for input";
+    EXPECT_LT(used, ticks_waited / 4)
+        << "used " << used << " of " << ticks_waited << " clock ticks waiting for input";
     ASSERT_EQ(write(in[1], "6\n", 2), 2);
     arrived = ReadUntil(out[0], decoded, "11\n");
   }
@@ -1263,11 +1291,10 @@ TEST_F(CliTest, DecodeFromASlowNonBlockingPipe) {
 // as it is decoded: writes of more than one line fail here.
 TEST_F(CliTest, DecodeToATerminalWritesEachLineAtOnce) {
   const std::string input = "1\n2\n3\n";
-  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {"--decode", "L", "1", "2", "3"}, {"--decode", "L"}}) {
-    const TRun run = Run(arguments, {.out = EStdout::Terminal,
-                                     .input = &input,
-                                     .stdout_write_limit = 19});
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"--decode", "L", "1", "2", "3"}, {"--decode", "L"}}) {
+    const TRun run =
+        Run(arguments, {.out = EStdout::Terminal, .input = &input, .stdout_write_limit = 19});
     ASSERT_NE(run.status, 125) << "seccomp is not available here";
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "1 2 3 4 5 6\n1 2 3 4 5 7\n1 2 3 4 5 8\n");
@@ -1299,7 +1326,8 @@ TEST_F(CliTest, LongArgumentsAreShownShortened) {
     std::string diagnostic;
   };
   const Case cases[] = {
-      {{"-" + escapes.substr(1)}, "ticketgen: unknown option '-" + shown.substr(0, 63 * 4) + "'...\n"},
+      {{"-" + escapes.substr(1)},
+       "ticketgen: unknown option '-" + shown.substr(0, 63 * 4) + "'...\n"},
       {{"L", escapes, "f"},
        "ticketgen: invalid count '" + shown +
            "'... (a whole number from 1 to 2147483647, decimal or $/0x hexadecimal)\n"},

@@ -111,12 +111,6 @@ struct TRun {
   bool stdout_still_nonblocking = false;
 };
 
-// An argument as a diagnostic shows it, quoted: its first 64 bytes, then
-// "..." when more followed (printable text only here).
-std::string Shown(const std::string& argument) {
-  return "'" + argument.substr(0, 64) + "'" + (argument.size() > 64 ? "..." : "");
-}
-
 void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }

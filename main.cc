@@ -1,3 +1,8 @@
+#include <new>
+
 #include "driver/ticketgen.h"
 
-int main(int argc, char** argv) { return ticketgen::Run(argc, argv); }
+int main(int argc, char** argv) {
+  std::set_new_handler(ticketgen::EndForLackOfMemory);
+  return ticketgen::Run(argc, argv);
+}

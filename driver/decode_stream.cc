@@ -97,7 +97,8 @@ TDecodeOutcome DecodeStreamWith(const Decoder& decoder, TByteSource& in, std::st
       ticket = static_cast<std::int32_t>(value);
     } else {
       // Any other line, which may run on past the bytes in the buffer.
-      TTicketLine text(Decoder::kRange);
+      TTicketLine text(Decoder::kRange, line == 1);
+      bool input_ended = false;
       for (;;) {
         const auto available = static_cast<std::size_t>(input.End - input.Next);
         auto* const found = static_cast<char*>(std::memchr(input.Next, '\n', available));
@@ -108,9 +109,16 @@ TDecodeOutcome DecodeStreamWith(const Decoder& decoder, TByteSource& in, std::st
         }
         text.Add({input.Next, available});
         input.Next = input.End;
-        if (!read_more()) break;
+        if (!read_more()) {
+          input_ended = true;
+          break;
+        }
       }
+      // A line cut short by a failed read is not decoded.
       if (failure.Kind != EKind::Done) return failure;
+      text.End(input_ended);
+      // Only a byte-order mark, then the end: an empty input.
+      if (input_ended && text.Text().Shown().empty()) break;
       ticket = text.Ticket();
       if (ticket == 0) {
         out.Flush();

@@ -43,8 +43,9 @@ TDecodeOutcome DecodeTickets(const TLottery& lottery, std::span<const std::int32
                              std::string_view line_end, TTextOutput& out);
 
 // Reads `in` to its end, one ticket number of `lottery` per line (see
-// TTicketLine; a last line without a line end counts, and an input that
-// ends with a line end has no empty line after it), and writes the draw of
+// TTicketLine; a last line without a line end counts, an input that ends
+// with a line end has no empty line after it, and a byte-order mark that
+// starts the input is skipped), and writes the draw of
 // each. Stops at the first line that is no ticket number, after writing
 // every line before it. Whatever has been decoded is written out before
 // each read, so a reader sees each line's draw before the tool waits for

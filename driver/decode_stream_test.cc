@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/ticket_text.h"
@@ -104,6 +105,15 @@ TEST(DecodeStream, StopsAtTheFirstBadLine) {
       {"thirty digits", std::string(30, '9'), std::string(30, '9'), false},
       {"a CR inside", "5\r5", "5\r5", false},
       {"a megabyte", megabyte, megabyte.substr(0, TTicketText::kShownBytes), true},
+      // Exactly the bytes shown is not cut; one more is.
+      {"64 bytes", std::string(64, '9'), std::string(64, '9'), false},
+      {"65 bytes", std::string(65, '9'), std::string(64, '9'), true},
+      {"a byte-order mark after the first line",
+       "\xEF\xBB\xBF"
+       "5",
+       "\xEF\xBB\xBF"
+       "5",
+       false},
   };
   for (const Case& c : cases) {
     for (const std::size_t buffer : {std::size_t{3}, std::size_t{1} << 10}) {
@@ -117,20 +127,139 @@ TEST(DecodeStream, StopsAtTheFirstBadLine) {
   }
 }
 
+// Each line read whole by the fast path, or byte by byte by the streaming
+// parser (a buffer of one byte never holds a line and its LF), gives the
+// same outcome: the digits next to every byte that is not one, with and
+// without a CR before the LF, and numbers of 8, 9, 10 and 20 digits, in
+// range or wrapping round to it in 32 or 64 bits.
+TEST(DecodeStream, FastPathAgreesWithTheStreamingParser) {
+  std::vector<std::string> lines = {
+      "13983816",
+      "13983817",
+      "00000005",
+      "000000005",
+      "0000000005",
+      "4294967301",
+      "4294967296",
+      "9999999999",
+      "99999999",
+      "10000000",
+      "00000000000000000005",
+      "18446744073709551621",
+      "",
+      "0",
+      "5:",
+      "5/",
+  };
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    if ((c >= '0' && c <= '9') || c == '\n') continue;
+    for (const std::string& line :
+         {std::string{'5', c}, std::string{c, '5'}, std::string{'1', '2', c, '3'}}) {
+      lines.push_back(line);
+    }
+  }
+  for (const std::string& line : lines) {
+    for (const char* line_end : {"\n", "\r\n"}) {
+      const std::string input = "1\n" + line + line_end + "2\n";
+      const TDecoded fast = Decode(input, 1 << 20, 1 << 10);
+      const TDecoded streamed = Decode(input, 1 << 20, 1);
+      const std::string what = "line '" + line + "'" + (line_end[0] == '\r' ? " CR LF" : " LF");
+      EXPECT_EQ(fast.out, streamed.out) << what;
+      EXPECT_EQ(fast.outcome.Kind, streamed.outcome.Kind) << what;
+      EXPECT_EQ(fast.outcome.Shown, streamed.outcome.Shown) << what;
+      // The ticket parser's own answer, on the line without its line end.
+      std::string_view text = line;
+      if (line_end[0] == '\n' && text.ends_with('\r')) text.remove_suffix(1);
+      EXPECT_EQ(streamed.outcome.Kind, ParseTicket(text, kLotteryL.Range) != 0
+                                           ? TDecodeOutcome::EKind::Done
+                                           : TDecodeOutcome::EKind::BadLine)
+          << what;
+    }
+  }
+  EXPECT_EQ(Decode("4294967301\n").outcome.Kind, TDecodeOutcome::EKind::BadLine);
+  EXPECT_EQ(Decode("5:\n").outcome.Kind, TDecodeOutcome::EKind::BadLine);
+  EXPECT_EQ(Decode("00000000000000000005\n").out, "1 2 3 4 5 10\n");
+}
+
+// A UTF-8 byte-order mark that starts the input is skipped, in whatever
+// pieces it arrives; a line that only starts like one is shown whole. A CR
+// that ends the input ends the last line, and a bad line shows it.
+TEST(DecodeStream, ByteOrderMarkAndLastCr) {
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string out;
+    std::uint64_t bad_line;  // 0: none
+    std::string shown;
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  const Case cases[] = {
+      {"a byte-order mark, CR LF lines", bom + "5\r\n6\r\n", "1 2 3 4 5 10\n1 2 3 4 5 11\n", 0, ""},
+      {"a byte-order mark and nothing else", bom, "", 0, ""},
+      {"a byte-order mark, then an empty line", bom + "\n", "", 1, ""},
+      {"two byte-order marks", bom + bom + "5\n", "", 1, bom + "5"},
+      {"the start of one",
+       "\xEF\xBB"
+       "5\n",
+       "", 1,
+       "\xEF\xBB"
+       "5"},
+      {"the start of one, at the end", "\xEF\xBB", "", 1, "\xEF\xBB"},
+      {"the start of one, then its start",
+       "\xEF\xEF\xBB\xBF"
+       "5\n",
+       "", 1,
+       "\xEF\xEF\xBB\xBF"
+       "5"},
+      {"a CR ending the input ends the line", "1\n5\r", "1 2 3 4 5 6\n1 2 3 4 5 10\n", 0, ""},
+      {"a last line of a CR only", "1\n\r", "1 2 3 4 5 6\n", 2, "\r"},
+      {"a bad last line ending in a CR", "x5\r", "", 1, "x5\r"},
+      {"a bad line ending in CR LF", "x5\r\n", "", 1, "x5"},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{1} << 20}) {
+      for (const std::size_t buffer : {std::size_t{1}, std::size_t{1} << 10}) {
+        const TDecoded decoded = Decode(c.input, piece, buffer);
+        const std::string what = std::string(c.what) + ", reads of " + std::to_string(piece) +
+                                 ", buffer " + std::to_string(buffer);
+        EXPECT_EQ(decoded.out, c.out) << what;
+        EXPECT_EQ(decoded.outcome.Kind,
+                  c.bad_line == 0 ? TDecodeOutcome::EKind::Done : TDecodeOutcome::EKind::BadLine)
+            << what;
+        EXPECT_EQ(decoded.outcome.Line, c.bad_line) << what;
+        EXPECT_EQ(decoded.outcome.Shown, c.shown) << what;
+      }
+    }
+  }
+}
+
 TEST(DecodeStream, RangeIsTheLotterys) {
   EXPECT_EQ(Decode("850668\n", 1 << 20, 1 << 10, kLotteryM).out, "38 39 40 41 42\n");
   const TDecoded decoded = Decode("850669\n", 1 << 20, 1 << 10, kLotteryM);
   EXPECT_EQ(decoded.outcome.Kind, TDecodeOutcome::EKind::BadLine);
 }
 
+// A read that fails ends the run after the whole lines before it; a line
+// it cut short (a connection reset after "1\n12") is not decoded.
 TEST(DecodeStream, AFailedReadIsReportedAfterTheLinesBeforeIt) {
-  TScriptedInput in("1\n2\n", 1 << 20, {5});
-  TRecordingSink sink;
-  TTextOutput out(sink, false);
-  const TDecodeOutcome outcome = DecodeStream(kLotteryL, in, "\n", out);
-  EXPECT_EQ(outcome.Kind, TDecodeOutcome::EKind::ReadFailed);
-  EXPECT_EQ(outcome.Status, TIoStatus{5});
-  EXPECT_EQ(sink.All(), "1 2 3 4 5 6\n1 2 3 4 5 7\n");
+  struct Case {
+    std::string input;  // what is read before the failure
+    std::string out;
+  };
+  for (const Case& c :
+       {Case{"1\n2\n", "1 2 3 4 5 6\n1 2 3 4 5 7\n"}, Case{"1\n12", "1 2 3 4 5 6\n"},
+        Case{"1\n12\r", "1 2 3 4 5 6\n"}, Case{"1\nx", "1 2 3 4 5 6\n"}}) {
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{1} << 20}) {
+      TScriptedInput in(c.input, piece, {5});
+      TRecordingSink sink;
+      TTextOutput out(sink, false);
+      const TDecodeOutcome outcome = DecodeStream(kLotteryL, in, "\n", out);
+      EXPECT_EQ(outcome.Kind, TDecodeOutcome::EKind::ReadFailed) << c.input;
+      EXPECT_EQ(outcome.Status, TIoStatus{5}) << c.input;
+      EXPECT_EQ(sink.All(), c.out) << c.input;
+    }
+  }
 }
 
 // A reader that has gone ends the run at the next write: the rest of the
@@ -164,6 +293,39 @@ TEST(DecodeStream, DecodedLinesGoOutBeforeWaitingForInput) {
   TTextOutput out(sink, true);
   EXPECT_EQ(DecodeStream(kLotteryL, in, "\n", out).Kind, TDecodeOutcome::EKind::Done);
   EXPECT_EQ(sink.writes.size(), 3u) << "a terminal gets each line in a write of its own";
+}
+
+// The longest line written at every fill level of the output buffer, from
+// empty to full: each line whole, in order, and (under AddressSanitizer)
+// never a byte past the buffer. One-digit and two-digit numbers, LF and
+// CR LF, both lotteries.
+TEST(DecodeTickets, LongestLinesAtEveryFillLevel) {
+  struct Case {
+    const TLottery* lottery;
+    std::int32_t ticket;
+    const char* line_end;
+    std::string line;
+  };
+  const Case cases[] = {
+      {&kLotteryL, 13983816, "\n", "44 45 46 47 48 49\n"},
+      {&kLotteryL, 13983816, "\r\n", "44 45 46 47 48 49\r\n"},
+      {&kLotteryL, 1, "\r\n", "1 2 3 4 5 6\r\n"},
+      {&kLotteryM, 850668, "\r\n", "38 39 40 41 42\r\n"},
+  };
+  constexpr std::size_t kCapacity = 40;
+  for (const Case& c : cases) {
+    for (std::size_t fill = 0; fill <= kCapacity; ++fill) {
+      TRecordingSink sink;
+      TTextOutput out(sink, false, kCapacity);
+      out.Write(std::string(fill, 'x'));
+      const std::int32_t tickets[] = {c.ticket, c.ticket, c.ticket};
+      EXPECT_EQ(DecodeTickets(*c.lottery, tickets, c.line_end, out).Kind,
+                TDecodeOutcome::EKind::Done);
+      EXPECT_EQ(sink.All(), std::string(fill, 'x') + c.line + c.line + c.line)
+          << c.ticket << " after " << fill << " bytes";
+      for (const std::string& write : sink.writes) EXPECT_LE(write.size(), kCapacity);
+    }
+  }
 }
 
 TEST(DecodeTickets, EachTicketALineThenAFlush) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "driver/quote.h"
 #include "platform/platform.h"
 
 namespace ticketgen {
@@ -36,7 +37,7 @@ std::string FatalReport(const std::string& module, const EInOutError& error) {
   }
   const std::string& message = error.Message();
   const bool add_period = !message.empty() && message.back() != '.';
-  return "Exception EInOutError in module " + module + " at " +
+  return "Exception EInOutError in module " + Escaped(module) + " at " +
          std::string(address.data(), address.size()) + ".\r\n" + message + (add_period ? "." : "") +
          "\r\n\r\n";
 }

@@ -20,6 +20,8 @@ struct TIoStatus {
 
 // The tool's own code for writing to a standard output that was not open.
 inline constexpr TIoStatus kStdoutNotOpen{105, true};
+// The tool's own code for reading a standard input that was not open.
+inline constexpr TIoStatus kStdinNotOpen{104, true};
 
 // Identifies the check that found a failure, shown in the report.
 enum class ECheckSite : std::uint32_t {
@@ -53,7 +55,9 @@ inline std::optional<EInOutError> Check(TIoStatus status, ECheckSite site) {
 }
 
 // "Exception EInOutError in module <module> at <site>.\r\n<message>.\r\n\r\n",
-// the final period left out when the message is empty or ends in one.
+// the final period left out when the message is empty or ends in one. The
+// module's name is escaped as quoted text is (see Escaped), without quotes:
+// a file name holding an escape sequence cannot rewrite the terminal.
 std::string FatalReport(const std::string& module, const EInOutError& error);
 
 }  // namespace ticketgen

@@ -5,12 +5,18 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 }  // namespace
 
-void TTicketText::Add(std::string_view bytes) {
-  const std::size_t room = kShownBytes - shown_.size();
+void TTicketText::Show(std::string_view bytes) {
+  const std::size_t room = kShownBytes - shown_size_;
   if (bytes.size() > room) cut_ = true;
-  shown_.append(bytes.substr(0, room));
+  shown_size_ += bytes.copy(shown_.data() + shown_size_, room);
+}
+
+void TTicketText::Add(std::string_view bytes) {
+  Show(bytes);
   for (const char c : bytes) {
     const bool digit = c >= '0' && c <= '9';
     switch (state_) {
@@ -49,11 +55,32 @@ std::int32_t ParseTicket(std::string_view text, std::int32_t range) {
 }
 
 void TTicketLine::Add(std::string_view bytes) {
+  if (bom_open_) {
+    while (!bytes.empty() && bom_matched_ < kByteOrderMark.size() &&
+           bytes.front() == kByteOrderMark[bom_matched_]) {
+      ++bom_matched_;
+      bytes.remove_prefix(1);
+    }
+    if (bom_matched_ == kByteOrderMark.size()) {
+      bom_open_ = false;
+    } else if (!bytes.empty()) {
+      // No byte-order mark: the bytes that looked like its start are text.
+      bom_open_ = false;
+      text_.Add(kByteOrderMark.substr(0, bom_matched_));
+    }
+  }
   if (bytes.empty()) return;
   if (held_cr_) text_.Add("\r");
   held_cr_ = bytes.back() == '\r';
   if (held_cr_) bytes.remove_suffix(1);
   text_.Add(bytes);
+}
+
+void TTicketLine::End(bool input_ended) {
+  if (bom_open_) text_.Add(kByteOrderMark.substr(0, bom_matched_));
+  bom_open_ = false;
+  if (held_cr_ && input_ended) text_.Show("\r");
+  held_cr_ = false;
 }
 
 }  // namespace ticketgen

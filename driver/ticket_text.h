@@ -1,10 +1,12 @@
 // Reading a ticket number typed by a user or read from a line of input.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
+
+#include "driver/quote.h"
 
 namespace ticketgen {
 
@@ -13,22 +15,26 @@ namespace ticketgen {
 // 1..range. Nothing else: no sign, no other character, not empty.
 //
 // The text may arrive in pieces of any size, so a line of any length is
-// read in constant memory; only its first kShownBytes are kept, for a
-// diagnostic.
+// read in constant memory, without allocating; only its first kShownBytes
+// are kept, for a diagnostic.
 class TTicketText {
  public:
-  static constexpr std::size_t kShownBytes = 64;
+  static constexpr std::size_t kShownBytes = ticketgen::kShownBytes;
 
   explicit TTicketText(std::int32_t range) : range_(range) {}
 
   // Adds the next bytes of the text.
   void Add(std::string_view bytes);
 
+  // Adds `bytes` to the shown text only, as bytes that were in the input
+  // but are not part of the ticket number.
+  void Show(std::string_view bytes);
+
   // The ticket number of the text so far, or 0 when it is not one.
   [[nodiscard]] std::int32_t Ticket() const;
 
   // The first kShownBytes of the text, and whether more followed.
-  [[nodiscard]] std::string_view Shown() const { return shown_; }
+  [[nodiscard]] std::string_view Shown() const { return {shown_.data(), shown_size_}; }
   [[nodiscard]] bool Cut() const { return cut_; }
 
  private:
@@ -38,7 +44,8 @@ class TTicketText {
   EState state_ = EState::Before;
   // The digits' value so far, held at range_ + 1 once it is past range_.
   std::int32_t value_ = 0;
-  std::string shown_;
+  std::array<char, kShownBytes> shown_{};
+  std::size_t shown_size_ = 0;
   bool cut_ = false;
 };
 
@@ -48,13 +55,25 @@ std::int32_t ParseTicket(std::string_view text, std::int32_t range);
 // One line of input, read as a ticket number: the line end (LF, with a CR
 // directly before it, or the end of the input after a CR) is not part of
 // it. Its bytes arrive in pieces; a CR at the end of a piece is held back
-// until it is known whether the line ends after it.
+// until it is known whether the line ends after it. A CR that ends the
+// input ends the line too, so a file cut between the CR and the LF of its
+// last line still ends in a whole ticket; it stays in the shown text,
+// since no LF made it part of a line end.
+//
+// On the input's first line a UTF-8 byte-order mark (EF BB BF), as some
+// editors write at the start of a file, is skipped; anywhere else it is
+// text like any other.
 class TTicketLine {
  public:
-  explicit TTicketLine(std::int32_t range) : text_(range) {}
+  // `first`: the input's first line.
+  explicit TTicketLine(std::int32_t range, bool first = false) : text_(range), bom_open_(first) {}
 
   // Adds the next bytes of the line, without its LF.
   void Add(std::string_view bytes);
+
+  // The line has ended, at a LF or, when `input_ended`, at the end of the
+  // input.
+  void End(bool input_ended);
 
   // The line is complete: its ticket number, or 0 when it is not one.
   [[nodiscard]] std::int32_t Ticket() const { return text_.Ticket(); }
@@ -63,6 +82,10 @@ class TTicketLine {
  private:
   TTicketText text_;
   bool held_cr_ = false;
+  // Whether the line's bytes so far may still be the start of a byte-order
+  // mark, and how many of its bytes they are.
+  bool bom_open_;
+  std::size_t bom_matched_ = 0;
 };
 
 }  // namespace ticketgen

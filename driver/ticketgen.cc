@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <string_view>
@@ -101,19 +102,38 @@ class TStandardOutputSink final : public TWriteSink {
   bool open_;
 };
 
+// Standard input for the decode form: when it was closed at start-up,
+// reading it fails.
 class TStandardInput final : public TByteSource {
  public:
+  explicit TStandardInput(bool closed) : closed_(closed) {}
   TRead Read(char* data, std::size_t size) override {
     TRead read;
+    if (closed_) {
+      read.Status = kStdinNotOpen;
+      return read;
+    }
     read.Status = {platform::ReadSome(platform::StandardInput(), data, size, &read.Size)};
     return read;
   }
+
+ private:
+  bool closed_;
 };
 
 void WriteStandardError(std::string_view text) {
   // Nothing useful is left to do if standard error itself fails.
   (void)platform::WriteAll(platform::StandardError(), text.data(), text.size());
 }
+
+}  // namespace
+
+void EndForLackOfMemory() {
+  WriteStandardError("ticketgen: not enough memory\n");
+  std::_Exit(1);
+}
+
+namespace {
 
 // "ticketgen: <what>", a line of its own.
 std::string Diagnostic(std::string_view what) { return "ticketgen: " + std::string(what) + "\n"; }
@@ -152,10 +172,11 @@ int PrintText(std::string_view text, platform::EStandardOutput standard_output) 
   return out.Status().Failed() ? StandardOutputFailed(out.Status()) : 0;
 }
 
-int RunDecode(const TCommand& command, platform::EStandardOutput standard_output) {
+int RunDecode(const TCommand& command, platform::EStandardOutput standard_output,
+              bool input_closed) {
   TStandardOutputSink sink(standard_output);
   TTextOutput out(sink, platform::IsTerminal(platform::StandardOutput()));
-  TStandardInput in;
+  TStandardInput in(input_closed);
   const TDecodeOutcome outcome =
       command.Tickets.empty()
           ? DecodeStream(*command.Lottery, in, platform::kTextLineEnd, out)
@@ -169,7 +190,10 @@ int RunDecode(const TCommand& command, platform::EStandardOutput standard_output
           Quoted(outcome.Shown) + (outcome.Cut ? "..." : "") + " " + TicketRule(*command.Lottery)));
       return 1;
     case TDecodeOutcome::EKind::ReadFailed:
-      WriteStandardError(Diagnostic("read error: " + platform::ErrorText(outcome.Status.Code)));
+      WriteStandardError(
+          Diagnostic(outcome.Status == kStdinNotOpen
+                         ? "read error: standard input is closed"
+                         : "read error: " + platform::ErrorText(outcome.Status.Code)));
       return 1;
     case TDecodeOutcome::EKind::WriteFailed:
       break;
@@ -423,13 +447,18 @@ int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, 
   // it alone.
   std::optional<TTicketSet> written;
   if (command.Distinct) {
+    // Refused with a diagnostic of its own: the new-handler that ends the
+    // run for lack of memory is set aside for this allocation.
+    const std::new_handler ending = std::set_new_handler(nullptr);
     try {
       written.emplace(request.Range);
     } catch (const std::bad_alloc&) {
+      std::set_new_handler(ending);
       WriteStandardError(
           Diagnostic("not enough memory to keep the tickets written; nothing written"));
       return 1;
     }
+    std::set_new_handler(ending);
   }
 
   // Seeded before the file is touched, so a failing source leaves it alone.
@@ -477,7 +506,8 @@ int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, 
 }  // namespace
 
 int Run(int argc, const char* const* argv) {
-  const platform::EStandardOutput standard_output = platform::SetUpStandardStreams();
+  const platform::TStandardStreams streams = platform::SetUpStandardStreams();
+  const platform::EStandardOutput standard_output = streams.Output;
 
   const auto text = platform::CommandLineText();
   const std::vector<std::string> arguments =
@@ -494,7 +524,7 @@ int Run(int argc, const char* const* argv) {
     case EForm::Version:
       return PrintText(kVersion, standard_output);
     case EForm::Decode:
-      return RunDecode(command, standard_output);
+      return RunDecode(command, standard_output, streams.InputClosed);
     case EForm::Draw:
       break;
   }

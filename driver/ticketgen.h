@@ -34,6 +34,12 @@ std::optional<EInOutError> WriteRun(TIsaacState& state, std::int32_t range, std:
                                     TTicketSet* written = nullptr,
                                     ELineEnd line_end = ELineEnd::CrLf);
 
+// Ends the process for lack of memory: "ticketgen: not enough memory" on
+// standard error, status 1. As the new-handler (std::set_new_handler) it
+// ends every form, wherever an allocation fails, and needs no memory
+// itself, not even for an exception.
+[[noreturn]] void EndForLackOfMemory();
+
 // Runs the tool with the process's arguments; returns the exit status:
 // 0 after a complete run, 1 after a failure of the seed source, the output
 // file, a write, a read or an input line, 2 when the command line is refused.

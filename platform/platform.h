@@ -74,12 +74,18 @@ using TFileHandle = int;  // a file descriptor
 
 enum class EStandardOutput { Open, Closed };
 
+// Which standard streams were open when the tool started.
+struct TStandardStreams {
+  EStandardOutput Output = EStandardOutput::Open;
+  bool InputClosed = false;
+};
+
 // Readies the standard streams for the run: a vanished reader and a file
 // grown past the size limit become ordinary write errors instead of
 // signals, and a standard descriptor that is closed gets the null device,
 // so no file opened later can take its place. Answers whether standard
-// output was open when the tool started.
-[[nodiscard]] EStandardOutput SetUpStandardStreams();
+// output and standard input were open when the tool started.
+[[nodiscard]] TStandardStreams SetUpStandardStreams();
 
 [[nodiscard]] TFileHandle StandardInput();
 [[nodiscard]] TFileHandle StandardOutput();
@@ -160,10 +166,14 @@ void CatchStopRequests();
 #ifdef _WIN32
 // Text is in the ANSI code page, and a text line ends in CR LF.
 inline constexpr bool kUtf8Text = false;
+// A backslash separates the folders of a path.
+inline constexpr bool kBackslashSeparatesFolders = true;
 inline constexpr std::string_view kTextLineEnd = "\r\n";
 #else
 // Text is UTF-8, and a text line ends in LF.
 inline constexpr bool kUtf8Text = true;
+// A backslash is an ordinary character of a file name.
+inline constexpr bool kBackslashSeparatesFolders = false;
 inline constexpr std::string_view kTextLineEnd = "\n";
 #endif
 

@@ -19,6 +19,12 @@ inline const std::string kUsage =
     "       ticketgen --decode L|M [TICKET...]\n"
     "       ticketgen --help | --version\n";
 
+// An argument as a diagnostic shows it, quoted: its first 64 bytes, then
+// "..." when more followed (for text that needs no escapes).
+inline std::string Shown(const std::string& argument) {
+  return "'" + argument.substr(0, 64) + "'" + (argument.size() > 64 ? "..." : "");
+}
+
 // The whole file, or "" when it cannot be read.
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

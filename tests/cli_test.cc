@@ -31,11 +31,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/cli_helpers.h"
@@ -102,6 +106,17 @@ struct TRunOptions {
   // terminal, the one /dev/tty stands for.
   bool controlling_terminal = false;
   std::optional<TSignalAfter> signal_after = std::nullopt;
+  // RLIMIT_AS, as `ulimit -v` sets it (in bytes here).
+  std::optional<rlim_t> address_space = std::nullopt;
+  // RLIMIT_CPU in seconds: a run that should end at once but draws on ends
+  // by SIGXCPU instead of running for minutes.
+  std::optional<rlim_t> cpu_seconds = std::nullopt;
+  // SIGPIPE blocked by the parent, a mask the tool inherits.
+  bool sigpipe_blocked = false;
+  // Writes of more than this many bytes to standard output fail (EMSGSIZE).
+  std::optional<std::uint32_t> stdout_write_limit = std::nullopt;
+  // The program run instead of the tool as built.
+  std::string binary = TICKETGEN_BINARY;
 };
 
 struct TRun {
@@ -133,6 +148,22 @@ void DenyGetrandom() {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getrandom, 0, 1),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  InstallFilter(filter);
+}
+
+// Makes writes to standard output of more than `limit` bytes fail.
+void LimitStdoutWrites(std::uint32_t limit) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_write, 0, 5),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 1, 0, 3),
+      // The size's low 32 bits (x86-64 is little-endian).
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+      BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, limit, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EMSGSIZE & SECCOMP_RET_DATA)),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };
   InstallFilter(filter);
@@ -287,7 +318,7 @@ class CliTest : public ::testing::Test {
     }
     const int terminal = options.out == EStdout::Terminal ? OpenTerminal() : -1;
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(TICKETGEN_BINARY));
+    argv.push_back(const_cast<char*>(options.binary.c_str()));
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
@@ -352,11 +383,27 @@ class CliTest : public ::testing::Test {
           _exit(124);
         }
       }
+      if (options.sigpipe_blocked) {
+        sigset_t pipe_only;
+        sigemptyset(&pipe_only);
+        sigaddset(&pipe_only, SIGPIPE);
+        sigprocmask(SIG_BLOCK, &pipe_only, nullptr);
+      }
+      if (options.cpu_seconds) {
+        const rlimit limit{*options.cpu_seconds, *options.cpu_seconds + 5};
+        if (setrlimit(RLIMIT_CPU, &limit) != 0) _exit(124);
+      }
       if (options.deny_getrandom) DenyGetrandom();
       if (options.file_fault) FailOnFiles(*options.file_fault);
+      if (options.stdout_write_limit) LimitStdoutWrites(*options.stdout_write_limit);
       if (options.as_nobody && geteuid() == 0 &&
           (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
         _exit(126);
+      }
+      // Last, so that nothing the test's child does meets the limit.
+      if (options.address_space) {
+        const rlimit limit{*options.address_space, *options.address_space};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);
       }
       execv(argv[0], argv.data());
       _exit(127);
@@ -519,7 +566,7 @@ TEST_F(CliTest, UncreatableFileIsReportedWithTheSystemsReason) {
     ASSERT_NE(run.status, 126) << "cannot drop to user nobody";
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "ticketgen: cannot create '" + c.file + "': " + c.reason + "\n");
+    EXPECT_EQ(run.err, "ticketgen: cannot create " + Shown(c.file) + ": " + c.reason + "\n");
   }
   EXPECT_FALSE(std::filesystem::exists(Path("locked/t.txt")));
   EXPECT_EQ(ReadFile(Path("locked/keep.txt")), "precious\r\n");
@@ -950,6 +997,38 @@ TEST_F(CliTest, DecodeForms) {
        "",
        "ticketgen: standard input, line 1: invalid ticket '\\x1b[2J" + std::string(60, '9') +
            "'..." + l_rule},
+      {"a byte-order mark at the start, CR LF lines",
+       {"--decode", "L"},
+       "\xEF\xBB\xBF"
+       "5\r\n6\r\n",
+       0,
+       "1 2 3 4 5 10\n1 2 3 4 5 11\n",
+       ""},
+      {"a byte-order mark on the second line, escaped",
+       {"--decode", "L"},
+       "5\n\xEF\xBB\xBF"
+       "6\n",
+       1,
+       "1 2 3 4 5 10\n",
+       "ticketgen: standard input, line 2: invalid ticket '\\xef\\xbb\\xbf6'" + l_rule},
+      {"a last line of a CR only",
+       {"--decode", "L"},
+       "5\n\r",
+       1,
+       "1 2 3 4 5 10\n",
+       "ticketgen: standard input, line 2: invalid ticket '\\r'" + l_rule},
+      {"a CR ending the input ends the last line",
+       {"--decode", "L"},
+       "5\r",
+       0,
+       "1 2 3 4 5 10\n",
+       ""},
+      {"a backslash, doubled",
+       {"--decode", "L"},
+       "\\x1b\n",
+       1,
+       "",
+       "ticketgen: standard input, line 1: invalid ticket '\\\\x1b'" + l_rule},
       {"a bad argument",
        {"--decode", "L", "5", "0"},
        std::nullopt,
@@ -1012,10 +1091,27 @@ TEST_F(CliTest, DecodeOutputFailures) {
   // standard tools end in a pipe; the rest of the input is not read.
   std::string input;
   for (int i = 1; i <= 200000; ++i) input += std::to_string(i) + "\r\n";
-  const TRun head = Run({"--decode", "L"}, {.out = EStdout::PipeReadOneLine, .input = &input});
-  EXPECT_EQ(head.signal, SIGPIPE);
-  EXPECT_EQ(head.err, "");
-  EXPECT_EQ(head.out.substr(0, 12), "1 2 3 4 5 6\n");
+  // So also when the parent started it with SIGPIPE blocked.
+  for (const bool blocked : {false, true}) {
+    const TRun head =
+        Run({"--decode", "L"},
+            {.out = EStdout::PipeReadOneLine, .input = &input, .sigpipe_blocked = blocked});
+    EXPECT_EQ(head.signal, SIGPIPE) << "SIGPIPE blocked: " << blocked << ", status " << head.status;
+    EXPECT_EQ(head.err, "");
+    EXPECT_EQ(head.out.substr(0, 12), "1 2 3 4 5 6\n");
+  }
+}
+
+// A closed standard input is an error when the filter reads it, as a
+// closed standard output is; tickets given as arguments need no input.
+TEST_F(CliTest, DecodeFromAClosedStandardInput) {
+  const TRun filter = Run({"--decode", "L"}, {.out = EStdout::Pipe, .stdin_closed = true});
+  EXPECT_EQ(filter.status, 1);
+  EXPECT_EQ(filter.out, "");
+  EXPECT_EQ(filter.err, "ticketgen: read error: standard input is closed\n");
+  const TRun arguments = Run({"--decode", "L", "5"}, {.out = EStdout::Pipe, .stdin_closed = true});
+  EXPECT_EQ(arguments.status, 0) << arguments.err;
+  EXPECT_EQ(arguments.out, "1 2 3 4 5 10\n");
 }
 
 TEST_F(CliTest, HelpAndVersion) {
@@ -1100,6 +1196,333 @@ TEST_F(CliTest, DistinctWritesEveryTicketOfTheRangeOnce) {
             "writes each at most once\n" +
                 kUsage);
   EXPECT_EQ(ReadFile(Path("keep.txt")), "precious\r\n");
+
+  // The refusal names the option as the user spelt it last.
+  for (const auto& [first, last] : {std::pair{"-u", "--distinct"}, std::pair{"--distinct", "-u"}}) {
+    const TRun twice = Run({first, last, "M", "850669", "keep.txt"});
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_EQ(twice.err.substr(0, twice.err.find('\n')),
+              std::string("ticketgen: count 850669 is above the 850668 tickets of M, and '") +
+                  last + "' writes each at most once");
+  }
+}
+
+}  // namespace
+}  // namespace ticketgen::cli_test
+
+namespace ticketgen::cli_test {
+namespace {
+
+// Under a low `ulimit -v` every form either does its whole work or ends
+// with "ticketgen: not enough memory" (--distinct with its own diagnostic),
+// status 1, nothing on standard output and the file untouched; no form
+// dies of an uncaught exception. The limits are the tool's own: from the
+// lowest at which the program starts at all (found first, by bisection) up
+// in steps of 16 KiB to the lowest at which every form succeeds.
+TEST_F(CliTest, LackOfMemoryEndsEveryFormWithADiagnostic) {
+#ifdef TICKETGEN_SANITIZED
+  GTEST_SKIP() << "a sanitizer's run-time needs far more address space than any limit here";
+#endif
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::optional<std::string> input;
+    int status;
+    std::string out;           // the start of standard output
+    std::string err;           // standard error
+    long tickets;              // written to keep.txt
+    std::string own_shortage;  // a diagnostic of its own for lack of memory
+  };
+  const std::string file = Path("keep.txt");
+  const Case cases[] = {
+      {"decode filter", {"-d", "L"}, "5\n", 0, "1 2 3 4 5 10\n", "", 0, ""},
+      {"decode arguments", {"-d", "L", "5"}, std::nullopt, 0, "1 2 3 4 5 10\n", "", 0, ""},
+      {"help", {"--help"}, std::nullopt, 0, kUsage, "", 0, ""},
+      {"version", {"--version"}, std::nullopt, 0, "ticketgen ", "", 0, ""},
+      {"a refusal",
+       {"-x"},
+       std::nullopt,
+       2,
+       "",
+       "ticketgen: unknown option '-x'\n" + kUsage,
+       0,
+       ""},
+      {"draw", {"L", "3", file}, std::nullopt, 0, "", "", 3, ""},
+      {"distinct",
+       {"-u", "M", "3", file},
+       std::nullopt,
+       0,
+       "",
+       "",
+       3,
+       "ticketgen: not enough memory to keep the tickets written; nothing written\n"},
+  };
+  const auto starts = [&](rlim_t limit) {
+    return Run({"--version"}, {.out = EStdout::Pipe, .address_space = limit}).status != 127;
+  };
+  rlim_t low = rlim_t{1} << 20;  // too little to start
+  rlim_t high = rlim_t{64} << 20;
+  ASSERT_FALSE(starts(low));
+  ASSERT_TRUE(starts(high));
+  while (high - low > 4096) {
+    const rlim_t middle = low + (high - low) / 2;
+    (starts(middle) ? high : low) = middle;
+  }
+  std::vector<int> short_of_memory(std::size(cases));
+  rlim_t limit = high;
+  for (bool all_done = false; !all_done; limit += 16 << 10) {
+    ASSERT_LT(limit, high + (rlim_t{32} << 20)) << "still failing 32 MiB above the start";
+    all_done = true;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[i];
+      WriteFile(file, "precious\r\n");
+      const TRun run = Run(
+          c.arguments,
+          {.out = EStdout::Pipe, .input = c.input ? &*c.input : nullptr, .address_space = limit});
+      const std::string where = std::string(c.what) + " under " + std::to_string(limit >> 10) +
+                                " KiB (the program starts at " + std::to_string(high >> 10) +
+                                " KiB)";
+      const bool short_run =
+          run.status == 1 && (run.err == "ticketgen: not enough memory\n" ||
+                              (!c.own_shortage.empty() && run.err == c.own_shortage));
+      if (short_run) {
+        ++short_of_memory[i];
+        all_done = false;
+        EXPECT_EQ(run.out, "") << where;
+        EXPECT_EQ(ReadFile(file), "precious\r\n") << where;
+        continue;
+      }
+      EXPECT_EQ(run.status, c.status) << where << ": " << run.err;
+      EXPECT_EQ(run.err, c.err) << where;
+      EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << where;
+      if (c.tickets > 0) {
+        EXPECT_EQ(TicketLines(ReadFile(file), 13983816).size(), static_cast<std::size_t>(c.tickets))
+            << where;
+      }
+      if (run.status != c.status) all_done = false;
+    }
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_GT(short_of_memory[i], 0) << cases[i].what << " never ran short of memory";
+  }
+  // Where every form has just enough, the 1.7 MiB that --distinct keeps for
+  // the tickets of L are missing: refused with its own diagnostic.
+  WriteFile(file, "precious\r\n");
+  const TRun distinct = Run({"-u", "L", "3", file}, {.out = EStdout::Pipe, .address_space = limit});
+  EXPECT_EQ(distinct.status, 1);
+  EXPECT_EQ(distinct.err, cases[6].own_shortage);
+  EXPECT_EQ(ReadFile(file), "precious\r\n");
+}
+
+// A failed write ends a run at once, whatever its count: on the output
+// file (a device, so the first line's write fails) and on a pipe whose
+// reader stops after one line. A run that drew on after the failure would
+// take minutes of CPU time, and the limit of 20 s ends it by SIGXCPU.
+TEST_F(CliTest, AFailedWriteEndsAHugeRunAtOnce) {
+  struct Case {
+    std::vector<std::string> arguments;
+    EStdout out;
+  };
+  const Case cases[] = {
+      {{"M", "2147483647", "/dev/full"}, EStdout::File},
+      {{"L", "2147483647", "/dev/full"}, EStdout::File},
+      {{"--distinct", "L", "13983816", "/dev/full"}, EStdout::File},
+      {{"--distinct", "M", "850668", "/dev/full"}, EStdout::File},
+      {{"M", "2147483647", "/dev/stdout"}, EStdout::PipeReadOneLine},
+      {{"--distinct", "L", "13983816", "/dev/stdout"}, EStdout::PipeReadOneLine},
+  };
+  for (const Case& c : cases) {
+    const TRun run = Run(c.arguments, {.out = c.out, .cpu_seconds = 20});
+    const std::string what = c.arguments[0] + " " + c.arguments[1] + " " + c.arguments[2];
+    ASSERT_NE(run.status, 124) << "cannot set the CPU time limit";
+    EXPECT_NE(run.signal, SIGXCPU) << what << " drew on after the failure";
+    if (c.out == EStdout::File) {
+      EXPECT_EQ(run.status, 1) << what;
+      EXPECT_EQ(run.err,
+                "Exception EInOutError in module ticketgen at 00000001.\r\nI/O error 28.\r\n\r\n")
+          << what;
+    } else {
+      // The reader's leaving is reported, or ends the tool as it ends
+      // the standard tools.
+      EXPECT_TRUE(run.status == 1 || run.signal == SIGPIPE) << what << ": " << run.status;
+    }
+  }
+}
+
+// Starts the tool with standard input `in` and standard output `out`;
+// standard error goes to `err`, the three closed here after the start.
+pid_t StartTool(const std::vector<std::string>& arguments, int in, int out, int err) {
+  std::vector<char*> argv{const_cast<char*>(TICKETGEN_BINARY)};
+  for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(in);
+  close(out);
+  close(err);
+  return pid;
+}
+
+// Reads `fd` until `text` holds `until` (to its end when `until` is empty);
+// false when nothing came for 20 s (the tool is stuck).
+bool ReadUntil(int fd, std::string& text, std::string_view until = {}) {
+  std::array<char, 4096> chunk{};
+  while (until.empty() || text.find(until) == std::string::npos) {
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = poll(&ready, 1, 20000);
+    if (polled == 0) return false;
+    if (polled < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    const ssize_t got = read(fd, chunk.data(), chunk.size());
+    if (got <= 0) return true;
+    text.append(chunk.data(), static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
+// The exit status of `pid`, after it has closed its outputs; a stuck
+// process is killed.
+int EndOf(pid_t pid, bool stuck) {
+  if (stuck) kill(pid, SIGKILL);
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, 0), pid);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// Typed at a terminal: "5", Ctrl-D (the line, without a line end, is
+// read), Ctrl-D again (the end of the input). The filter decodes the line
+// and ends; it does not wait for a third end-of-file.
+TEST_F(CliTest, DecodeFromATerminalEndsAtItsEndOfFile) {
+  const int terminal = OpenTerminal();
+  const int input = open(ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(input, 0);
+  std::array<int, 2> out{};
+  std::array<int, 2> err{};
+  ASSERT_EQ(pipe2(out.data(), O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(err.data(), O_CLOEXEC), 0);
+  const pid_t pid = StartTool({"--decode", "L"}, input, out[1], err[1]);
+  close(err[0]);
+  ASSERT_EQ(write(terminal, "5\x04\x04", 3), 3);
+  std::string decoded;
+  const bool ended = ReadUntil(out[0], decoded, "\n") && ReadUntil(out[0], decoded);
+  EXPECT_TRUE(ended) << "still waiting for input after two end-of-file";
+  EXPECT_EQ(EndOf(pid, !ended), 0);
+  EXPECT_EQ(decoded, "1 2 3 4 5 10\n");
+  close(out[0]);
+  close(terminal);
+}
+
+// /proc/<pid>/stat: the CPU time the process has used, in clock ticks.
+long CpuTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long utime = 0;
+  long stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+// Standard input a pipe left non-blocking by the parent that feeds it, a
+// line at a time: each line's draw comes out while the writer is still
+// there, and waiting for the next line costs next to no CPU time.
+TEST_F(CliTest, DecodeFromASlowNonBlockingPipe) {
+  using namespace std::chrono_literals;
+  std::array<int, 2> in{};
+  std::array<int, 2> out{};
+  std::array<int, 2> err{};
+  ASSERT_EQ(pipe2(in.data(), O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(out.data(), O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(err.data(), O_CLOEXEC), 0);
+  ASSERT_EQ(fcntl(in[0], F_SETFL, O_NONBLOCK), 0);
+  const pid_t pid = StartTool({"--decode", "L"}, in[0], out[1], err[1]);
+  close(err[0]);
+  ASSERT_EQ(write(in[1], "5\n", 2), 2);
+  std::string decoded;
+  bool arrived = ReadUntil(out[0], decoded, "\n");
+  EXPECT_TRUE(arrived) << "the line's draw waits for the input to end";
+  if (arrived) {
+    constexpr auto kWait = 400ms;
+    const long before = CpuTicks(pid);
+    std::this_thread::sleep_for(kWait);
+    const long used = CpuTicks(pid) - before;
+    const long ticks_waited = sysconf(_SC_CLK_TCK) * kWait.count() / 1000;
+    EXPECT_LT(used, ticks_waited / 4)
+        << "used " << used << " of " << ticks_waited << " clock ticks waiting for input";
+    ASSERT_EQ(write(in[1], "6\n", 2), 2);
+    arrived = ReadUntil(out[0], decoded, "11\n");
+  }
+  close(in[1]);
+  const bool ended = arrived && ReadUntil(out[0], decoded);
+  EXPECT_EQ(EndOf(pid, !ended), 0);
+  EXPECT_EQ(decoded, "1 2 3 4 5 10\n1 2 3 4 5 11\n");
+  close(out[0]);
+}
+
+// On a terminal each decoded line goes out in a write of its own, as soon
+// as it is decoded: writes of more than one line fail here.
+TEST_F(CliTest, DecodeToATerminalWritesEachLineAtOnce) {
+  const std::string input = "1\n2\n3\n";
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"--decode", "L", "1", "2", "3"}, {"--decode", "L"}}) {
+    const TRun run =
+        Run(arguments, {.out = EStdout::Terminal, .input = &input, .stdout_write_limit = 19});
+    ASSERT_NE(run.status, 125) << "seccomp is not available here";
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "1 2 3 4 5 6\n1 2 3 4 5 7\n1 2 3 4 5 8\n");
+  }
+}
+
+// The program's own file name, in the fatal report, is escaped like any
+// text shown: an escape sequence in it cannot rewrite the terminal.
+TEST_F(CliTest, FatalReportEscapesTheModuleName) {
+  const std::string copy = Path("ticket\x1b[2Jgen\\x");
+  std::filesystem::copy_file(TICKETGEN_BINARY, copy);
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+  const TRun run = Run({"L", "3", "/dev/full"}, {.binary = copy});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "Exception EInOutError in module ticket\\x1b[2Jgen\\\\x at 00000001.\r\n"
+            "I/O error 28.\r\n\r\n");
+}
+
+// An argument of any length gives a diagnostic of one short line: its first
+// 64 bytes, escaped, then "...".
+TEST_F(CliTest, LongArgumentsAreShownShortened) {
+  // The longest argument Linux passes on.
+  const std::string escapes(131071, '\x1b');
+  std::string shown;
+  for (int i = 0; i < 64; ++i) shown += "\\x1b";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string diagnostic;
+  };
+  const Case cases[] = {
+      {{"-" + escapes.substr(1)},
+       "ticketgen: unknown option '-" + shown.substr(0, 63 * 4) + "'...\n"},
+      {{"L", escapes, "f"},
+       "ticketgen: invalid count '" + shown +
+           "'... (a whole number from 1 to 2147483647, decimal or $/0x hexadecimal)\n"},
+      {{"-d", "L", escapes},
+       "ticketgen: invalid ticket '" + shown + "'... for L (a whole number from 1 to 13983816)\n"},
+      {{"L", "3", escapes}, "ticketgen: cannot create '" + shown + "'...: File name too long\n"},
+  };
+  for (const Case& c : cases) {
+    const TRun run = Run(c.arguments);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), c.diagnostic);
+  }
 }
 
 }  // namespace

@@ -71,21 +71,22 @@ const TRandomSource& SystemRandomSource() {
 // The arguments arrive split, in argv.
 std::optional<TCommandLineText> CommandLineText() { return std::nullopt; }
 
-EStandardOutput SetUpStandardStreams() {
+TStandardStreams SetUpStandardStreams() {
   // A write to a pipe without reader then fails with EPIPE, and one past the
   // file-size limit (ulimit -f) with EFBIG, and the run reports them.
   (void)std::signal(SIGPIPE, SIG_IGN);
   (void)std::signal(SIGXFSZ, SIG_IGN);
-  EStandardOutput standard_output = EStandardOutput::Open;
+  TStandardStreams streams;
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    if (fd == STDOUT_FILENO) standard_output = EStandardOutput::Closed;
+    if (fd == STDOUT_FILENO) streams.Output = EStandardOutput::Closed;
+    if (fd == STDIN_FILENO) streams.InputClosed = true;
     // The lowest free descriptor is `fd` itself, since the ones below it are
     // open by now.
     const int null_fd = open("/dev/null", O_RDWR);
     if (null_fd != fd && null_fd >= 0) close(null_fd);
   }
-  return standard_output;
+  return streams;
 }
 
 TFileHandle StandardInput() { return STDIN_FILENO; }

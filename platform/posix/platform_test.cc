@@ -278,18 +278,19 @@ TEST(SetUpStandardStreams, AClosedStandardDescriptorGetsTheNullDevice) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       close(fd);
-      const EStandardOutput standard_output = SetUpStandardStreams();
+      const TStandardStreams streams = SetUpStandardStreams();
       struct stat info {};
       const bool is_null =
           fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == null.st_rdev;
-      const bool answer_right = (standard_output == EStandardOutput::Closed) == (fd == 1);
+      const bool answer_right = (streams.Output == EStandardOutput::Closed) == (fd == 1) &&
+                                streams.InputClosed == (fd == 0);
       _exit(is_null ? (answer_right ? 0 : 2) : 1);
     }
     int status = -1;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 1) << "descriptor " << fd << " is not the null device";
-    EXPECT_NE(WEXITSTATUS(status), 2) << "closed standard output not reported, descriptor " << fd;
+    EXPECT_NE(WEXITSTATUS(status), 2) << "closed standard stream not reported, descriptor " << fd;
   }
 }
 

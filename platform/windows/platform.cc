@@ -76,10 +76,13 @@ std::optional<TCommandLineText> CommandLineText() {
   return TCommandLineText{text != nullptr ? text : "", NextAnsiCharacter};
 }
 
-EStandardOutput SetUpStandardStreams() {
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  return output != nullptr && output != INVALID_HANDLE_VALUE ? EStandardOutput::Open
-                                                             : EStandardOutput::Closed;
+TStandardStreams SetUpStandardStreams() {
+  const auto closed = [](DWORD which) {
+    const HANDLE handle = GetStdHandle(which);
+    return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+  };
+  return {closed(STD_OUTPUT_HANDLE) ? EStandardOutput::Closed : EStandardOutput::Open,
+          closed(STD_INPUT_HANDLE)};
 }
 
 TFileHandle StandardInput() { return GetStdHandle(STD_INPUT_HANDLE); }

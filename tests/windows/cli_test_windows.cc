@@ -218,7 +218,8 @@ TEST_F(WindowsCliTest, UncreatableFile) {
   const TRun run = Run("L 3 \"" + dir_ + "\\missing\\t.txt\"");
   EXPECT_EQ(run.status, 1u);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err.rfind("ticketgen: cannot create '" + dir_ + "\\missing\\t.txt': ", 0), 0u)
+  EXPECT_EQ(run.err.rfind("ticketgen: cannot create " + Shown(dir_ + "\\missing\\t.txt") + ": ", 0),
+            0u)
       << run.err;
 }
 
@@ -236,7 +237,13 @@ TEST_F(WindowsCliTest, DecodeForms) {
       {"-d m 38", nullptr, 0, "1 2 3 4 42\r\n", ""},
       {"--decode L", "2\r\n 45 \r\n5052573", 0, "1 2 3 4 5 7\r\n1 2 3 4 6 7\r\n4 8 17 31 45 46\r\n",
        ""},
-      {"--decode L", nullptr, 0, "", ""},
+      {"--decode L", "", 0, "", ""},
+      // Started without a standard input handle.
+      {"--decode L", nullptr, 1, "", "ticketgen: read error: standard input is closed\n"},
+      {"--decode L",
+       "\xEF\xBB\xBF"
+       "5\r\n",
+       0, "1 2 3 4 5 10\r\n", ""},
       {"--decode L", "1\r\nx\r\n3\r\n", 1, "1 2 3 4 5 6\r\n",
        "ticketgen: standard input, line 2: invalid ticket 'x' for L (a whole number from 1 to "
        "13983816)\n"},

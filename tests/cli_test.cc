@@ -271,6 +271,30 @@ void ExpectWholeBlocksAndTheCounter(const std::string& content, const std::strin
   EXPECT_LE(counted, static_cast<long>(lines.size()) + 128 / 3);  // lines of 3 bytes at least
 }
 
+// The command that starts the tool. A cross build runs it under the
+// emulator the tests themselves run under (TICKETGEN_EMULATOR: the program,
+// found on PATH, and its options, one blank apart).
+#ifdef TICKETGEN_EMULATOR
+constexpr bool kEmulated = true;
+#else
+constexpr bool kEmulated = false;
+#define TICKETGEN_EMULATOR ""
+#endif
+// Why the tests that make a system call fail by a seccomp filter are
+// skipped under emulation.
+constexpr const char* kNoSeccompUnderEmulation =
+    "user-mode emulation refuses seccomp filters (prctl(PR_SET_SECCOMP) answers EINVAL, since a "
+    "filter would apply to the emulator's own system calls), and this needs one to make a system "
+    "call fail";
+
+std::vector<std::string> ToolCommand(const std::string& binary) {
+  std::vector<std::string> command;
+  std::istringstream words(TICKETGEN_EMULATOR);
+  for (std::string word; words >> word;) command.push_back(word);
+  command.push_back(binary);
+  return command;
+}
+
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -317,9 +341,10 @@ class CliTest : public ::testing::Test {
       out_pipe[0] = -1;
     }
     const int terminal = options.out == EStdout::Terminal ? OpenTerminal() : -1;
+    std::vector<std::string> command = ToolCommand(options.binary);
+    command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(options.binary.c_str()));
-    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : command) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
     const pid_t pid = fork();
@@ -405,7 +430,7 @@ class CliTest : public ::testing::Test {
         const rlimit limit{*options.address_space, *options.address_space};
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);
       }
-      execv(argv[0], argv.data());
+      execvp(argv[0], argv.data());
       _exit(127);
     }
     close(err_pipe[1]);
@@ -529,6 +554,7 @@ TEST_F(CliTest, RefusedCommandLinesLeaveTheFileAlone) {
 }
 
 TEST_F(CliTest, FailingRandomSourceTouchesNothing) {
+  if (kEmulated) GTEST_SKIP() << kNoSeccompUnderEmulation;
   const std::string existing = Path("keep.txt");
   WriteFile(existing, "precious\r\n");
   for (const std::string& file : {existing, Path("new.txt")}) {
@@ -691,6 +717,7 @@ TEST_F(CliTest, FatalReports) {
        "00000003", "", 3, ""},
   };
   // clang-format on
+  std::string not_run;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
 #ifdef TICKETGEN_SANITIZED
@@ -698,6 +725,10 @@ TEST_F(CliTest, FatalReports) {
     // own, a descriptor the fault would hit too; the plain build runs these.
     if (c.options.file_fault) continue;
 #endif
+    if (kEmulated && c.options.file_fault) {
+      not_run += (not_run.empty() ? "'" : ", '") + c.name + "'";
+      continue;
+    }
     std::filesystem::remove(file);
     const TRun run = Run({"L", c.count, c.file}, c.options);
     ASSERT_NE(run.status, 124) << "cannot set the file-size limit";
@@ -713,6 +744,9 @@ TEST_F(CliTest, FatalReports) {
     if (c.options.out == EStdout::File || c.options.out == EStdout::Pipe) {
       EXPECT_EQ(run.out, c.out);
     }
+  }
+  if (!not_run.empty()) {
+    GTEST_SKIP() << "the other cases ran; not run: " << not_run << ": " << kNoSeccompUnderEmulation;
   }
 }
 
@@ -1223,6 +1257,10 @@ TEST_F(CliTest, LackOfMemoryEndsEveryFormWithADiagnostic) {
 #ifdef TICKETGEN_SANITIZED
   GTEST_SKIP() << "a sanitizer's run-time needs far more address space than any limit here";
 #endif
+  if (kEmulated) {
+    GTEST_SKIP() << "under user-mode emulation the address-space limit applies to the emulator, "
+                    "which reserves the guest's whole address space at start";
+  }
   struct Case {
     const char* what;
     std::vector<std::string> arguments;
@@ -1474,6 +1512,7 @@ TEST_F(CliTest, DecodeFromASlowNonBlockingPipe) {
 // On a terminal each decoded line goes out in a write of its own, as soon
 // as it is decoded: writes of more than one line fail here.
 TEST_F(CliTest, DecodeToATerminalWritesEachLineAtOnce) {
+  if (kEmulated) GTEST_SKIP() << kNoSeccompUnderEmulation;
   const std::string input = "1\n2\n3\n";
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{"--decode", "L", "1", "2", "3"}, {"--decode", "L"}}) {

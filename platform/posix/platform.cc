@@ -18,11 +18,14 @@ namespace ticketgen::platform {
 namespace {
 
 TErrorCode AcquireSystemRandom() {
-  // A zero-length request tells whether the call exists and is allowed
-  // (a sandbox may answer ENOSYS or EPERM). EAGAIN only means the pool is
-  // not yet initialised; the real request will wait for it.
-  if (getrandom(nullptr, 0, GRND_NONBLOCK) == 0 || errno == EAGAIN || errno == EINTR) return 0;
-  return errno;
+  // A zero-length request tells whether the call exists and is allowed: a
+  // sandbox may answer ENOSYS or EPERM, and only those refuse. EAGAIN only
+  // means the pool is not yet initialised; the real request will wait for
+  // it. The buffer is a real one, since user-mode emulators (qemu-user)
+  // check the pointer even for a length of 0 and answer EFAULT for none.
+  unsigned char probe = 0;
+  if (getrandom(&probe, 0, GRND_NONBLOCK) == 0) return 0;
+  return errno == ENOSYS || errno == EPERM ? errno : 0;
 }
 
 TErrorCode GenerateSystemRandom(void* buffer, std::int32_t length) {

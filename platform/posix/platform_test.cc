@@ -42,8 +42,15 @@ std::atomic<std::size_t> g_most_bytes_per_call{0};  // 0: only the kernel's own 
 
 // This executable's getrandom takes the place of the C library's for the
 // platform code linked into it, so that a test can make calls fail with EINTR
-// or come back short. Without faults it is the plain system call.
+// or come back short. Without faults it is the plain system call, except
+// that it refuses a null buffer with EFAULT even for a length of 0, as
+// user-mode emulation (qemu-user) does, so that the probe is seen to pass a
+// real buffer on every system.
 extern "C" ssize_t getrandom(void* buffer, std::size_t length, unsigned int flags) {
+  if (buffer == nullptr) {
+    errno = EFAULT;
+    return -1;
+  }
   if (const int error = g_next_call_error.exchange(0)) {
     errno = error;
     return -1;
@@ -113,15 +120,16 @@ class SystemRandomTest : public ::testing::Test {
 
 // The source is there unless the system refuses the call itself. Before the
 // kernel's pool is initialised (early in boot) the probe answers EAGAIN; the
-// fill then waits for the pool, so the source counts as there.
+// fill then waits for the pool, so the source counts as there. Any other
+// answer is left to the fill to confirm or report.
 TEST_F(SystemRandomTest, AcquireRefusesOnlyAMissingOrForbiddenCall) {
   EXPECT_EQ(SystemRandomSource().Acquire(), 0);
   struct Case {
     int error;
     bool acquired;
   };
-  for (const Case c :
-       {Case{EAGAIN, true}, Case{EINTR, true}, Case{ENOSYS, false}, Case{EPERM, false}}) {
+  for (const Case c : {Case{EAGAIN, true}, Case{EINTR, true}, Case{EFAULT, true},
+                       Case{EINVAL, true}, Case{ENOSYS, false}, Case{EPERM, false}}) {
     g_next_call_error = c.error;
     EXPECT_EQ(SystemRandomSource().Acquire() == 0, c.acquired) << std::strerror(c.error);
   }
@@ -166,6 +174,12 @@ TEST_F(SystemRandomTest, SignalsArrivingDuringLargeFills) {
 // early: with EINTR when nothing was written yet, with a short count
 // otherwise. Every byte must still arrive once and in order.
 TEST(WriteAll, PipeReadSlowlyWhileSignalsInterruptTheWrites) {
+#if defined(TICKETGEN_EMULATOR) && defined(__i386__)
+  GTEST_SKIP() << "under qemu-i386 user-mode emulation, a thread whose sibling took signals "
+                  "cannot be joined (pthread_join answers EDEADLK, a fault of the emulator's "
+                  "32-bit x86 signal handling); the same test runs natively and under the other "
+                  "emulators";
+#endif
   std::vector<char> data(2u << 20);
   std::uint32_t lcg = 1;
   for (char& c : data) {

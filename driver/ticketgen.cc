@@ -96,10 +96,7 @@ class TStandardInput final : public TByteSource {
   }
 };
 
-void WriteStandardError(std::string_view text) {
-  // Nothing useful is left to do if standard error itself fails.
-  (void)platform::WriteAll(platform::StandardError(), text.data(), text.size());
-}
+void WriteStandardError(std::string_view text) { platform::WriteStandardErrorText(text); }
 
 // "ticketgen: <what>", a line of its own.
 std::string Diagnostic(std::string_view what) { return "ticketgen: " + std::string(what) + "\n"; }
@@ -361,7 +358,7 @@ int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, 
       WriteRun(state, request.Range, request.Count, file, outputs.CounterShown ? &console : nullptr,
                written ? &*written : nullptr);
   if (!failure) return 0;
-  WriteStandardError(platform::ToConsoleText(FatalReport(platform::ModuleName(argv0), *failure)));
+  WriteStandardError(FatalReport(platform::ModuleName(argv0), *failure));
   return 1;
 }
 

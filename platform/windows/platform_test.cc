@@ -127,6 +127,8 @@ TEST_F(NonBlockingPipe, WritesWaitForTheReader) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(WriteAll(write_, "0123456789", 10), 0);
   const std::string tail(270, 'z');
   EXPECT_EQ(WriteAll(write_, tail.data(), tail.size()), 0);
+  CloseHandle(write_);  // the reader sees the end, whatever came before
+  write_ = nullptr;
   reader.join();
   EXPECT_EQ(received, sent + "012345678901234567890123456789" + tail);
 }

@@ -59,15 +59,14 @@ TEST(WideText, RoundTrips) {
     std::string utf8;
   };
   const Case cases[] = {
-      {L"", ""},
+      {std::wstring(), ""},
       {L"L 3 t.txt", "L 3 t.txt"},
       {L"\u00E9\u03A9\u65E5", "\xC3\xA9\xCE\xA9\xE6\x97\xA5"},
       {L"\U0001F3B2", "\xF0\x9F\x8E\xB2"},               // a surrogate pair
       {L"\u07FF\u0800\uFFFF", "\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},  // the edges
-      {std::wstring(1, wchar_t(0xD800)) + L"a", "\xED\xA0\x80" "a"},  // a lone high surrogate
-      {L"a" + std::wstring(1, wchar_t(0xDFFF)), "a\xED\xBF\xBF"},    // a lone low one
-      {std::wstring(1, wchar_t(0xDC00)) + std::wstring(1, wchar_t(0xD800)),
-       "\xED\xB0\x80\xED\xA0\x80"},  // low before high: no pair
+      {{wchar_t{0xD800}, L'a'}, "\xED\xA0\x80" "a"},              // a lone high surrogate
+      {{L'a', wchar_t{0xDFFF}}, "a\xED\xBF\xBF"},                 // a lone low one
+      {{wchar_t{0xDC00}, wchar_t{0xD800}}, "\xED\xB0\x80\xED\xA0\x80"},  // low before high: no pair
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Utf8FromWide(c.wide), c.utf8);

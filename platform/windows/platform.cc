@@ -81,8 +81,7 @@ std::optional<TCommandLineText> CommandLineText() {
   // quotes are ASCII, which UTF-8 keeps as single bytes and uses in no
   // other character, so the UTF-8 text splits exactly as the UTF-16 would.
   const wchar_t* const text = GetCommandLineW();
-  return TCommandLineText{text != nullptr ? Utf8FromWide(text) : std::string(),
-                          NextUtf8Character};
+  return TCommandLineText{text != nullptr ? Utf8FromWide(text) : std::string(), NextUtf8Character};
 }
 
 EStandardOutput SetUpStandardStreams() {
@@ -203,8 +202,7 @@ void WriteStandardErrorText(std::string_view text) {
   for (std::size_t at = 0; at < wide.size();) {
     DWORD written = 0;
     const auto chunk = static_cast<DWORD>(std::min(wide.size() - at, kLargestWrite));
-    if (WriteConsoleW(error, wide.data() + at, chunk, &written, nullptr) == FALSE ||
-        written == 0) {
+    if (WriteConsoleW(error, wide.data() + at, chunk, &written, nullptr) == FALSE || written == 0) {
       return;
     }
     at += written;
@@ -220,10 +218,9 @@ std::string ModuleName(const char* argv0) {
     if (length < path.size() || path.size() >= 0x8000) break;
     path.resize(path.size() * 2);
   }
-  const std::string full =
-      length > 0 && length < path.size()
-          ? Utf8FromWide(std::wstring_view(path.data(), length))
-          : std::string(argv0 != nullptr ? argv0 : "ticketgen.exe");
+  const std::string full = length > 0 && length < path.size()
+                               ? Utf8FromWide(std::wstring_view(path.data(), length))
+                               : std::string(argv0 != nullptr ? argv0 : "ticketgen.exe");
   const auto separator = full.find_last_of("\\/:");
   return separator == std::string::npos ? full : full.substr(separator + 1);
 }

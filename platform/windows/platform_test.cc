@@ -62,10 +62,12 @@ TEST(WideText, RoundTrips) {
       {std::wstring(), ""},
       {L"L 3 t.txt", "L 3 t.txt"},
       {L"\u00E9\u03A9\u65E5", "\xC3\xA9\xCE\xA9\xE6\x97\xA5"},
-      {L"\U0001F3B2", "\xF0\x9F\x8E\xB2"},               // a surrogate pair
+      {L"\U0001F3B2", "\xF0\x9F\x8E\xB2"},                          // a surrogate pair
       {L"\u07FF\u0800\uFFFF", "\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},  // the edges
-      {{wchar_t{0xD800}, L'a'}, "\xED\xA0\x80" "a"},              // a lone high surrogate
-      {{L'a', wchar_t{0xDFFF}}, "a\xED\xBF\xBF"},                 // a lone low one
+      {{wchar_t{0xD800}, L'a'},
+       "\xED\xA0\x80"
+       "a"},                                                             // a lone high surrogate
+      {{L'a', wchar_t{0xDFFF}}, "a\xED\xBF\xBF"},                        // a lone low one
       {{wchar_t{0xDC00}, wchar_t{0xD800}}, "\xED\xB0\x80\xED\xA0\x80"},  // low before high: no pair
   };
   for (const Case& c : cases) {
@@ -73,8 +75,7 @@ TEST(WideText, RoundTrips) {
     EXPECT_EQ(WideFromUtf8(c.utf8), c.wide) << c.utf8;
   }
   // Text that no UTF-16 gives: each byte that starts nothing is U+FFFD.
-  EXPECT_EQ(WideFromUtf8("a\x80\xC3(\xF5\xE0\x80\x80"),
-            L"a\uFFFD\uFFFD(\uFFFD\uFFFD\uFFFD\uFFFD");
+  EXPECT_EQ(WideFromUtf8("a\x80\xC3(\xF5\xE0\x80\x80"), L"a\uFFFD\uFFFD(\uFFFD\uFFFD\uFFFD\uFFFD");
 }
 
 TEST(WideText, NextUtf8CharacterStepsOverWholeCharacters) {
@@ -117,8 +118,8 @@ TEST_F(NonBlockingPipe, WritesWaitForTheReader) {
     Sleep(50);  // let the writer find the pipe full
     char block[1000];
     std::size_t got = 0;
-    while (received.size() < sent.size() + 300 &&
-           ReadSome(read_, block, sizeof block, &got) == 0 && got > 0) {
+    while (received.size() < sent.size() + 300 && ReadSome(read_, block, sizeof block, &got) == 0 &&
+           got > 0) {
       received.append(block, got);
     }
   });

@@ -35,8 +35,9 @@ bool IsLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFF
 // length of 0 where no well-formed sequence begins. Encoded surrogates are
 // accepted, one at a time, so that a lone one comes back as it went.
 std::pair<std::uint32_t, std::size_t> DecodeUtf8(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(
-                                             static_cast<unsigned char>(text[i])); };
+  const auto byte = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i]));
+  };
   const std::uint32_t lead = byte(0);
   std::size_t size = 0;
   std::uint32_t code = 0;

@@ -63,8 +63,8 @@ void WriteNamed(const std::string& path, const std::string& content) {
   const HANDLE file = OpenNamed(path, GENERIC_WRITE, CREATE_ALWAYS);
   ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
   DWORD written = 0;
-  EXPECT_TRUE(WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written,
-                        nullptr));
+  EXPECT_TRUE(
+      WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr));
   CloseHandle(file);
 }
 
@@ -98,10 +98,10 @@ enum class EStdout { File, NotOpen, PipeWithoutReader, Nul };
 // one or all: Greek, Japanese, accented Latin with a blank, and a character
 // outside the Basic Multilingual Plane (a surrogate pair in UTF-16).
 const std::string kUnicodeNames[] = {
-    "\u03A9\u03BC\u03AD\u03B3\u03B1.txt",                 // Greek
-    "\u65E5\u672C\u8A9E\u306E\u30C1\u30B1\u30C3\u30C8.txt",  // Japanese
-    "Cr\u00E8me br\u00FBl\u00E9e \u0158\u00EDjen \u0151.txt",    // accented Latin
-    "\U0001F3B2 tickets.txt",                               // an emoji
+    "\u03A9\u03BC\u03AD\u03B3\u03B1.txt",                      // Greek
+    "\u65E5\u672C\u8A9E\u306E\u30C1\u30B1\u30C3\u30C8.txt",    // Japanese
+    "Cr\u00E8me br\u00FBl\u00E9e \u0158\u00EDjen \u0151.txt",  // accented Latin
+    "\U0001F3B2 tickets.txt",                                  // an emoji
 };
 
 struct TRun {
@@ -145,8 +145,8 @@ class WindowsCliTest : public ::testing::Test {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     const std::string out_path = dir_ + "\\stdout";
     const std::string err_path = dir_ + "\\stderr";
-    HANDLE err = console != nullptr ? console
-                                    : OpenNamed(err_path, GENERIC_WRITE, CREATE_ALWAYS, &inherit);
+    HANDLE err =
+        console != nullptr ? console : OpenNamed(err_path, GENERIC_WRITE, CREATE_ALWAYS, &inherit);
     HANDLE stdout_handle = nullptr;
     HANDLE pipe_read = nullptr;
     if (out == EStdout::File) {

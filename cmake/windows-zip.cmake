@@ -1,6 +1,7 @@
 # Run at build time (cmake -P) by the windows_zip target: lays out
 # ${STAGE_DIR}/${NAME}/ with the program, the manual page as HTML and the
-# README and license with CR LF line ends, then packs it into ${OUTPUT}.
+# Windows README and the license with CR LF line ends, then packs it into
+# ${OUTPUT}.
 #
 # Two builds of one commit give the same bytes: every entry carries the time
 # of the last commit (SOURCE_DATE_EPOCH, derived as for the Debian package),
@@ -30,8 +31,9 @@ file(MAKE_DIRECTORY ${_dir})
 file(COPY_FILE ${PROGRAM} ${_dir}/ticketgen.exe)
 # One HTML file, mandoc's small style sheet inline.
 run(${MANDOC} -Thtml ${SOURCE_DIR}/docs/ticketgen.1 OUTPUT_FILE ${_dir}/ticketgen.html)
-# README.txt and LICENSE.txt, with the line ends Notepad expects.
-foreach(document IN ITEMS README.md LICENSE)
+# README.txt, written for Windows users (plain ASCII), and LICENSE.txt, with
+# the line ends Notepad expects.
+foreach(document IN ITEMS packaging/windows/README.txt LICENSE)
   cmake_path(GET document STEM _stem)
   file(READ ${SOURCE_DIR}/${document} _text)
   string(REPLACE "\r\n" "\n" _text "${_text}")

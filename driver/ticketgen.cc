@@ -121,10 +121,7 @@ class TStandardInput final : public TByteSource {
   bool closed_;
 };
 
-void WriteStandardError(std::string_view text) {
-  // Nothing useful is left to do if standard error itself fails.
-  (void)platform::WriteAll(platform::StandardError(), text.data(), text.size());
-}
+void WriteStandardError(std::string_view text) { platform::WriteStandardErrorText(text); }
 
 }  // namespace
 
@@ -496,8 +493,7 @@ int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, 
         !failure->Status().OwnCode && platform::IsBrokenPipe(failure->Status().Code)) {
       return platform::EndAfterBrokenPipe();
     }
-    WriteStandardError(
-        platform::ToConsoleText(FatalReport(platform::ModuleName(argv0), *failure)));
+    WriteStandardError(FatalReport(platform::ModuleName(argv0), *failure));
     return request_to_stop != 0 ? platform::EndAfterStopRequest(request_to_stop) : 1;
   }
   return request_to_stop != 0 ? platform::EndAfterStopRequest(request_to_stop) : 0;

@@ -43,14 +43,14 @@ struct TRandomSource {
 
 // --- Command line ----------------------------------------------------------
 
-// Steps over one character of `text` at `at`, by the system's code page (a
-// double-byte character is taken whole); never beyond text.size().
+// Steps over one character of `text` at `at` (a character of several bytes
+// is taken whole); never beyond text.size().
 using TNextCharacter = std::size_t (*)(std::string_view text, std::size_t at);
 
-// Where the system hands a program its command line as one string (Windows),
-// that string, the program's name first, and the code page's character
-// stepper for splitting it; nothing where the arguments arrive already split
-// in argv (POSIX).
+// Where the system hands a program its command line as one string (Windows,
+// where it is UTF-16, handed on as UTF-8), that string, the program's name
+// first, and the character stepper for splitting it; nothing where the
+// arguments arrive already split in argv (POSIX).
 struct TCommandLineText {
   std::string Line;
   TNextCharacter NextCharacter;
@@ -103,6 +103,8 @@ struct TStandardStreams {
 [[nodiscard]] bool IsSameTerminal(TFileHandle file, TFileHandle output);
 
 // Creates (or truncates) `name` for writing; others may read it meanwhile.
+// The name is UTF-8 on Windows and passed on as wide text, so every name
+// the system allows can be created, whatever the code page.
 [[nodiscard]] TErrorCode CreateOutputFile(const std::string& name, TFileHandle* handle);
 // Opens the existing `name` for reading.
 [[nodiscard]] TErrorCode OpenInputFile(const std::string& name, TFileHandle* handle);
@@ -115,13 +117,15 @@ struct TStandardStreams {
 // (false when that cannot be told).
 [[nodiscard]] bool IsNullDevice(TFileHandle handle);
 // Writes all `size` bytes, continuing after short counts and interrupts,
-// and waiting, where the handle was left non-blocking by whoever shares it,
-// until it takes more (its flags are left as they are).
+// and waiting, where the handle was left non-blocking by whoever shares it
+// (O_NONBLOCK, or a pipe in PIPE_NOWAIT mode), until it takes more (its
+// flags are left as they are).
 [[nodiscard]] TErrorCode WriteAll(TFileHandle handle, const char* data, std::size_t size);
 [[nodiscard]] TErrorCode CloseFile(TFileHandle handle);
 
 // Reads at most `size` bytes (size > 0) into `data`, waiting for at least
-// one; `*got` is 0 at the end of the input. Continues after interrupts.
+// one, also on a non-blocking handle; `*got` is 0 at the end of the input.
+// Continues after interrupts.
 [[nodiscard]] TErrorCode ReadSome(TFileHandle handle, char* data, std::size_t size,
                                   std::size_t* got);
 
@@ -137,6 +141,12 @@ struct TStandardStreams {
 // 141); where there is no such signal, with status 0. Returns the status to
 // exit with, should the signal not end the process.
 [[nodiscard]] int EndAfterBrokenPipe();
+
+// Writes `text`, UTF-8, to standard error so that its reader sees its
+// characters: to a Windows console as wide text, whatever the console's code
+// page; anywhere else as the UTF-8 bytes themselves. Nothing useful is left
+// to do if standard error itself fails, so nothing is reported.
+void WriteStandardErrorText(std::string_view text);
 
 // --- Requests to stop --------------------------------------------------------
 
@@ -163,17 +173,19 @@ void CatchStopRequests();
 
 // --- Texts -------------------------------------------------------------------
 
+// Text inside the tool is UTF-8: on POSIX systems as the system has it, on
+// Windows converted from and to the system's UTF-16 at every call, so no
+// character is ever replaced by a code page's nearest one.
+inline constexpr bool kUtf8Text = true;
 #ifdef _WIN32
-// Text is in the ANSI code page, and a text line ends in CR LF.
-inline constexpr bool kUtf8Text = false;
 // A backslash separates the folders of a path.
 inline constexpr bool kBackslashSeparatesFolders = true;
+// A text line ends in CR LF.
 inline constexpr std::string_view kTextLineEnd = "\r\n";
 #else
-// Text is UTF-8, and a text line ends in LF.
-inline constexpr bool kUtf8Text = true;
 // A backslash is an ordinary character of a file name.
 inline constexpr bool kBackslashSeparatesFolders = false;
+// A text line ends in LF.
 inline constexpr std::string_view kTextLineEnd = "\n";
 #endif
 
@@ -186,8 +198,5 @@ inline constexpr std::string_view kTextLineEnd = "\n";
 // What a system error code means, where the tool has a message of its own.
 enum class EErrorMeaning { FileNotFound, InvalidFilename, TooManyOpenFiles, AccessDenied, Other };
 [[nodiscard]] EErrorMeaning ErrorMeaning(TErrorCode code);
-
-// `text` converted to the console's code page, for the fatal report.
-[[nodiscard]] std::string ToConsoleText(const std::string& text);
 
 }  // namespace ticketgen::platform

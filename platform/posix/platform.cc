@@ -287,6 +287,8 @@ EErrorMeaning ErrorMeaning(TErrorCode code) {
 }
 
 // Text needs no conversion.
-std::string ToConsoleText(const std::string& text) { return text; }
+void WriteStandardErrorText(std::string_view text) {
+  (void)WriteAll(STDERR_FILENO, text.data(), text.size());
+}
 
 }  // namespace ticketgen::platform

@@ -1,6 +1,7 @@
 // The Windows side of the platform layer: CryptoAPI, the performance
-// counter, the ANSI command line, handles, the null device and the
-// console's code page.
+// counter, the command line, handles, the null device and the console.
+// Every text the system hands over or takes is UTF-16 (the "W" calls),
+// converted from and to the tool's UTF-8 here.
 #include <windows.h>
 // wincrypt.h, winioctl.h and winternl.h need windows.h first.
 #include <wincrypt.h>
@@ -8,10 +9,10 @@
 #include <winternl.h>
 
 #include <algorithm>
-#include <array>
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/windows/wide_text.h"
 
 namespace ticketgen::platform {
 namespace {
@@ -53,14 +54,19 @@ TErrorCode PerformanceCounter(std::uint32_t* value) {
 
 std::uint32_t TickCount() { return GetTickCount(); }
 
-std::size_t NextAnsiCharacter(std::string_view text, std::size_t at) {
-  if (at >= text.size()) return text.size();
-  // CharNextA needs a NUL-terminated string; a double-byte character needs
-  // at most its two bytes.
-  std::array<char, 3> character{text[at], at + 1 < text.size() ? text[at + 1] : '\0', '\0'};
-  const auto step = static_cast<std::size_t>(CharNextA(character.data()) - character.data());
-  return std::min(at + (step > 0 ? step : 1), text.size());
+// Whether `handle` is a pipe that whoever shares it has put in PIPE_NOWAIT
+// mode, where a write takes nothing while the pipe is full and a read
+// fails with ERROR_NO_DATA while it is empty.
+bool IsNonBlockingPipe(HANDLE handle) {
+  DWORD state = 0;
+  return GetFileType(handle) == FILE_TYPE_PIPE &&
+         GetNamedPipeHandleState(handle, &state, nullptr, nullptr, nullptr, nullptr, 0) != FALSE &&
+         (state & PIPE_NOWAIT) != 0;
 }
+
+// Waits a little for a non-blocking pipe's other end: such a pipe offers
+// nothing to wait on, so this polls.
+void WaitForPipe() { Sleep(1); }
 
 }  // namespace
 
@@ -71,9 +77,11 @@ const TRandomSource& SystemRandomSource() {
 }
 
 std::optional<TCommandLineText> CommandLineText() {
-  // The command line as the system keeps it, in the ANSI code page.
-  const char* const text = GetCommandLineA();
-  return TCommandLineText{text != nullptr ? text : "", NextAnsiCharacter};
+  // The command line as the system keeps it, in UTF-16. Separators and
+  // quotes are ASCII, which UTF-8 keeps as single bytes and uses in no
+  // other character, so the UTF-8 text splits exactly as the UTF-16 would.
+  const wchar_t* const text = GetCommandLineW();
+  return TCommandLineText{text != nullptr ? Utf8FromWide(text) : std::string(), NextUtf8Character};
 }
 
 TStandardStreams SetUpStandardStreams() {
@@ -100,16 +108,17 @@ bool IsSameTerminal(TFileHandle file, TFileHandle output) {
 }
 
 TErrorCode CreateOutputFile(const std::string& name, TFileHandle* handle) {
-  const HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = CreateFileW(WideFromUtf8(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
   *handle = file;
   return 0;
 }
 
 TErrorCode OpenInputFile(const std::string& name, TFileHandle* handle) {
-  const HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      CreateFileW(WideFromUtf8(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
   *handle = file;
   return 0;
@@ -146,15 +155,30 @@ bool IsNullDevice(TFileHandle handle) {
 }
 
 TErrorCode WriteAll(TFileHandle handle, const char* data, std::size_t size) {
+  constexpr DWORD kLargestWrite = 0x40000000;
+  DWORD limit = kLargestWrite;
   while (size > 0) {
     DWORD written = 0;
-    const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    const DWORD chunk = size > limit ? limit : static_cast<DWORD>(size);
     if (WriteFile(handle, data, chunk, &written, nullptr) == FALSE) {
       return LastError();
     }
-    if (written == 0) return static_cast<TErrorCode>(ERROR_WRITE_FAULT);  // no progress
-    data += written;
-    size -= written;
+    if (written > 0) {
+      data += written;
+      size -= written;
+      limit = kLargestWrite;
+      continue;
+    }
+    // No progress. A pipe in PIPE_NOWAIT mode takes nothing while it lacks
+    // room for the write (some systems take a write whole or not at all):
+    // smaller writes are tried, then the reader is waited for. Anything
+    // else that takes nothing has failed.
+    if (!IsNonBlockingPipe(handle)) return static_cast<TErrorCode>(ERROR_WRITE_FAULT);
+    if (chunk > 1) {
+      limit = chunk / 2;
+    } else {
+      WaitForPipe();
+    }
   }
   return 0;
 }
@@ -167,11 +191,15 @@ TErrorCode ReadSome(TFileHandle handle, char* data, std::size_t size, std::size_
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return 0;
   DWORD read = 0;
   const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-  if (ReadFile(handle, data, chunk, &read, nullptr) == FALSE) {
+  while (ReadFile(handle, data, chunk, &read, nullptr) == FALSE) {
     const DWORD code = GetLastError();
     // A pipe whose writer has closed it, read to its end.
     if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;
-    return static_cast<TErrorCode>(code != NO_ERROR ? code : ERROR_GEN_FAILURE);
+    // An empty pipe in PIPE_NOWAIT mode: its writer is waited for.
+    if (code != ERROR_NO_DATA || !IsNonBlockingPipe(handle)) {
+      return static_cast<TErrorCode>(code != NO_ERROR ? code : ERROR_GEN_FAILURE);
+    }
+    WaitForPipe();
   }
   *got = read;
   return 0;
@@ -224,21 +252,48 @@ void CatchStopRequests() { (void)SetConsoleCtrlHandler(NoteStopRequest, TRUE); }
 // handler leaves it.
 int EndAfterStopRequest(int /*request*/) { return static_cast<int>(STATUS_CONTROL_C_EXIT); }
 
+void WriteStandardErrorText(std::string_view text) {
+  const HANDLE error = StandardError();
+  if (!IsTerminal(error)) {
+    // Redirected: the UTF-8 bytes, which hold every character.
+    (void)WriteAll(error, text.data(), text.size());
+    return;
+  }
+  // A console shows wide text as it is, whatever its code page.
+  const std::wstring wide = WideFromUtf8(text);
+  constexpr std::size_t kLargestWrite = 8192;  // units; consoles take only so much at once
+  for (std::size_t at = 0; at < wide.size();) {
+    DWORD written = 0;
+    const auto chunk = static_cast<DWORD>(std::min(wide.size() - at, kLargestWrite));
+    if (WriteConsoleW(error, wide.data() + at, chunk, &written, nullptr) == FALSE || written == 0) {
+      return;
+    }
+    at += written;
+  }
+}
+
 std::string ModuleName(const char* argv0) {
-  std::array<char, MAX_PATH + 1> path{};
-  const DWORD length = GetModuleFileNameA(nullptr, path.data(), MAX_PATH);
-  std::string full = length > 0 ? std::string(path.data(), length)
-                                : std::string(argv0 != nullptr ? argv0 : "ticketgen.exe");
+  // A path can be longer than MAX_PATH; the buffer grows until it fits.
+  std::wstring path(MAX_PATH, L'\0');
+  DWORD length = 0;
+  for (;;) {
+    length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size() || path.size() >= 0x8000) break;
+    path.resize(path.size() * 2);
+  }
+  const std::string full = length > 0 && length < path.size()
+                               ? Utf8FromWide(std::wstring_view(path.data(), length))
+                               : std::string(argv0 != nullptr ? argv0 : "ticketgen.exe");
   const auto separator = full.find_last_of("\\/:");
   return separator == std::string::npos ? full : full.substr(separator + 1);
 }
 
 std::string ErrorText(TErrorCode code) {
-  std::array<char, 512> text{};
-  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+  std::wstring text(512, L'\0');
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                       nullptr, static_cast<DWORD>(code), 0, text.data(),
                                       static_cast<DWORD>(text.size()), nullptr);
-  std::string message(text.data(), length);
+  std::string message = Utf8FromWide(std::wstring_view(text.data(), length));
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                               message.back() == ' ' || message.back() == '.')) {
     message.pop_back();
@@ -259,12 +314,6 @@ EErrorMeaning ErrorMeaning(TErrorCode code) {
     default:
       return EErrorMeaning::Other;
   }
-}
-
-std::string ToConsoleText(const std::string& text) {
-  std::string converted(text.size(), '\0');
-  if (!text.empty() && CharToOemA(text.c_str(), converted.data()) == FALSE) return text;
-  return converted;
 }
 
 }  // namespace ticketgen::platform

@@ -1,11 +1,14 @@
 // Process-level tests of ticketgen.exe on Windows (here: under Wine). The tool
-// is started with CreateProcessA and an exact command-line string, so no shell
-// can requote it, with standard output and error on files or pipes.
+// is started with CreateProcessW and an exact command-line string, so no shell
+// can requote it, with standard output and error on files, pipes or a console.
+// The tests write their texts in UTF-8 and convert them with the system's own
+// converter, MultiByteToWideChar, wherever a name or a command line is
+// handed to the system.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +17,70 @@
 
 namespace ticketgen::cli_test {
 namespace {
+
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                       static_cast<int>(text.size()), nullptr, 0);
+  EXPECT_GT(size, 0) << "not UTF-8: " << text;
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                      wide.data(), size);
+  return wide;
+}
+
+std::string Utf8(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
+                      nullptr, nullptr);
+  return text;
+}
+
+HANDLE OpenNamed(const std::string& path, DWORD access, DWORD creation,
+                 SECURITY_ATTRIBUTES* security = nullptr) {
+  return CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, security,
+                     creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The whole file named by `path` (UTF-8), or "" when it cannot be read.
+std::string ReadNamed(const std::string& path) {
+  const HANDLE file = OpenNamed(path, GENERIC_READ, OPEN_EXISTING);
+  if (file == INVALID_HANDLE_VALUE) return "";
+  std::string content;
+  char block[4096];
+  DWORD got = 0;
+  while (::ReadFile(file, block, sizeof block, &got, nullptr) != FALSE && got > 0) {
+    content.append(block, got);
+  }
+  CloseHandle(file);
+  return content;
+}
+
+void WriteNamed(const std::string& path, const std::string& content) {
+  const HANDLE file = OpenNamed(path, GENERIC_WRITE, CREATE_ALWAYS);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+  DWORD written = 0;
+  EXPECT_TRUE(
+      WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr));
+  CloseHandle(file);
+}
+
+// The names in the folder `dir`, as the system lists them.
+std::set<std::string> FolderNames(const std::string& dir) {
+  std::set<std::string> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(Wide(dir + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.insert(Utf8(name));
+  } while (FindNextFileW(search, &found) != FALSE);
+  FindClose(search);
+  return names;
+}
 
 // The built tool's path, in Windows form (Wine maps the root to Z:).
 std::string ToolPath() {
@@ -27,6 +94,16 @@ std::string ToolPath() {
 
 enum class EStdout { File, NotOpen, PipeWithoutReader, Nul };
 
+// File names in four scripts, each outside every single-byte code page but
+// one or all: Greek, Japanese, accented Latin with a blank, and a character
+// outside the Basic Multilingual Plane (a surrogate pair in UTF-16).
+const std::string kUnicodeNames[] = {
+    "\u03A9\u03BC\u03AD\u03B3\u03B1.txt",                      // Greek
+    "\u65E5\u672C\u8A9E\u306E\u30C1\u30B1\u30C3\u30C8.txt",    // Japanese
+    "Cr\u00E8me br\u00FBl\u00E9e \u0158\u00EDjen \u0151.txt",  // accented Latin
+    "\U0001F3B2 tickets.txt",                                  // an emoji
+};
+
 struct TRun {
   DWORD status = 0xFFFFFFFF;
   std::string out;
@@ -36,18 +113,18 @@ struct TRun {
 class WindowsCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::vector<char> temp(MAX_PATH + 1);
-    GetTempPathA(MAX_PATH, temp.data());
-    dir_ = std::string(temp.data()) + "ticketgen-cli-" + std::to_string(GetCurrentProcessId()) +
-           "-" + std::to_string(GetTickCount());
-    ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr));
+    std::wstring temp(MAX_PATH + 1, L'\0');
+    temp.resize(GetTempPathW(MAX_PATH, temp.data()));
+    dir_ = Utf8(temp) + "ticketgen-cli-" + std::to_string(GetCurrentProcessId()) + "-" +
+           std::to_string(GetTickCount());
+    ASSERT_TRUE(CreateDirectoryW(Wide(dir_).c_str(), nullptr));
   }
   void TearDown() override {
-    for (const auto& name : created_) DeleteFileA((dir_ + "\\" + name).c_str());
-    DeleteFileA(Path("stdout").c_str());
-    DeleteFileA(Path("stderr").c_str());
-    DeleteFileA(Path("stdin").c_str());
-    RemoveDirectoryA(dir_.c_str());
+    for (const auto& name : created_) DeleteFileW(Wide(dir_ + "\\" + name).c_str());
+    for (const char* name : {"stdout", "stderr", "stdin"}) {
+      DeleteFileW(Wide(dir_ + "\\" + name).c_str());
+    }
+    RemoveDirectoryW(Wide(dir_).c_str());
   }
 
   // The path of a file in the test's folder, removed again after the test.
@@ -56,25 +133,26 @@ class WindowsCliTest : public ::testing::Test {
     return dir_ + "\\" + name;
   }
 
-  // Runs `"<tool>" + arguments`, the arguments exactly as given, with
-  // standard input a file holding `input`, or none.
+  // Runs `"<program>" + arguments` (the built tool unless given), the
+  // arguments exactly as given (UTF-8, handed over as UTF-16), with standard
+  // input a file holding `input`, or none, and standard error a file, or
+  // `console` where given.
   TRun Run(const std::string& arguments, EStdout out = EStdout::File,
-           const std::string* input = nullptr) {
+           const std::string* input = nullptr, const std::string& program = ToolPath(),
+           HANDLE console = nullptr) {
     std::string command_line(1, '"');
-    command_line.append(ToolPath()).append("\" ").append(arguments);
+    command_line.append(program).append("\" ").append(arguments);
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     const std::string out_path = dir_ + "\\stdout";
     const std::string err_path = dir_ + "\\stderr";
-    HANDLE err = CreateFileA(err_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE err =
+        console != nullptr ? console : OpenNamed(err_path, GENERIC_WRITE, CREATE_ALWAYS, &inherit);
     HANDLE stdout_handle = nullptr;
     HANDLE pipe_read = nullptr;
     if (out == EStdout::File) {
-      stdout_handle = CreateFileA(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      stdout_handle = OpenNamed(out_path, GENERIC_WRITE, CREATE_ALWAYS, &inherit);
     } else if (out == EStdout::Nul) {
-      stdout_handle = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      stdout_handle = OpenNamed("NUL", GENERIC_WRITE, OPEN_EXISTING, &inherit);
     } else if (out == EStdout::PipeWithoutReader) {
       EXPECT_TRUE(CreatePipe(&pipe_read, &stdout_handle, &inherit, 0));
       CloseHandle(pipe_read);  // the reader is gone before the tool starts
@@ -82,22 +160,20 @@ class WindowsCliTest : public ::testing::Test {
     HANDLE stdin_handle = nullptr;
     if (input != nullptr) {
       const std::string in_path = dir_ + "\\stdin";
-      std::ofstream(in_path, std::ios::binary) << *input;
-      stdin_handle = CreateFileA(in_path.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      WriteNamed(in_path, *input);
+      stdin_handle = OpenNamed(in_path, GENERIC_READ, OPEN_EXISTING, &inherit);
     }
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = stdin_handle;
     startup.hStdOutput = stdout_handle;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    std::vector<char> mutable_line(command_line.begin(), command_line.end());
-    mutable_line.push_back('\0');
-    const BOOL started = CreateProcessA(nullptr, mutable_line.data(), nullptr, nullptr, TRUE, 0,
+    std::wstring mutable_line = Wide(command_line);
+    const BOOL started = CreateProcessW(nullptr, mutable_line.data(), nullptr, nullptr, TRUE, 0,
                                         nullptr, nullptr, &startup, &process);
-    EXPECT_TRUE(started) << "CreateProcessA failed: " << GetLastError();
+    EXPECT_TRUE(started) << "CreateProcessW failed: " << GetLastError();
     TRun run;
     if (started) {
       WaitForSingleObject(process.hProcess, 60000);
@@ -105,11 +181,11 @@ class WindowsCliTest : public ::testing::Test {
       CloseHandle(process.hProcess);
       CloseHandle(process.hThread);
     }
-    CloseHandle(err);
+    if (console == nullptr) CloseHandle(err);
     if (stdout_handle != nullptr) CloseHandle(stdout_handle);
     if (stdin_handle != nullptr) CloseHandle(stdin_handle);
-    run.out = out == EStdout::File ? ReadFile(out_path) : "";
-    run.err = ReadFile(err_path);
+    run.out = out == EStdout::File ? ReadNamed(out_path) : "";
+    run.err = console == nullptr ? ReadNamed(err_path) : "";
     return run;
   }
 
@@ -137,7 +213,7 @@ TEST_F(WindowsCliTest, ValidCommandLines) {
     EXPECT_EQ(run.status, 0u) << arguments << "\n" << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, Counter(1, static_cast<long>(c.tickets))) << arguments;
-    EXPECT_EQ(TicketLines(ReadFile(file), c.range).size(), c.tickets) << arguments;
+    EXPECT_EQ(TicketLines(ReadNamed(file), c.range).size(), c.tickets) << arguments;
   }
 }
 
@@ -146,19 +222,19 @@ TEST_F(WindowsCliTest, FileNameWithABlankInsideQuotes) {
   const std::string quoted_part = dir_ + "\\my\" \"tickets.txt";  // my" "tickets.txt
   const TRun run = Run("M 2 " + quoted_part);
   EXPECT_EQ(run.status, 0u) << run.err;
-  EXPECT_EQ(TicketLines(ReadFile(file), 850668).size(), 2u);
+  EXPECT_EQ(TicketLines(ReadNamed(file), 850668).size(), 2u);
 }
 
 TEST_F(WindowsCliTest, RefusalsLeaveTheFileAlone) {
   const std::string file = Path("keep.txt");
   for (const std::string arguments : {"K 3 ", "L 0 ", "L 3 ", "L 3 a b "}) {
-    std::ofstream(file, std::ios::binary) << "precious\r\n";
+    WriteNamed(file, "precious\r\n");
     const TRun run = Run(arguments + (arguments == "L 3 " ? "" : "\"" + file + "\""));
     EXPECT_EQ(run.status, 2u) << arguments;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("ticketgen: ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find(kUsage), std::string::npos);
-    EXPECT_EQ(ReadFile(file), "precious\r\n");
+    EXPECT_EQ(ReadNamed(file), "precious\r\n");
   }
 }
 
@@ -199,7 +275,7 @@ TEST_F(WindowsCliTest, FatalReports) {
   EXPECT_EQ(run.status, 1u);
   EXPECT_EQ(run.err,
             "Exception EInOutError in module ticketgen.exe at 00000003.\r\nI/O error 105.\r\n\r\n");
-  EXPECT_EQ(TicketLines(ReadFile(file), 13983816).size(), 1u);
+  EXPECT_EQ(TicketLines(ReadNamed(file), 13983816).size(), 1u);
 
   run = Run("L 1000 \"" + file + "\"", EStdout::PipeWithoutReader);
   EXPECT_EQ(run.status, 1u);
@@ -274,18 +350,93 @@ TEST_F(WindowsCliTest, HelpVersionAndOptions) {
   const std::string file = Path("t.txt");
   const TRun distinct = Run("--distinct M 5 \"" + file + "\"");
   EXPECT_EQ(distinct.status, 0u) << distinct.err;
-  const auto tickets = TicketLines(ReadFile(file), 850668);
+  const auto tickets = TicketLines(ReadNamed(file), 850668);
   EXPECT_EQ(std::set<long>(tickets.begin(), tickets.end()).size(), 5u);
 }
 
 // A carriage return can reach an argument inside quotes; the diagnostic
-// shows it as an escape. Bytes above 127 are characters of the code page.
+// shows it as an escape. Other characters are shown as they are, in UTF-8
+// when standard error is redirected.
 TEST_F(WindowsCliTest, DiagnosticsShowControlCharactersAsEscapes) {
   const TRun count = Run("M \"3\r\" t.txt");
   EXPECT_EQ(count.status, 2u);
   EXPECT_EQ(count.err.rfind("ticketgen: invalid count '3\\r' ", 0), 0u) << count.err;
-  const TRun mode = Run("\xE4 3 t.txt");
-  EXPECT_EQ(mode.err.rfind("ticketgen: invalid mode '\xE4' ", 0), 0u) << mode.err;
+  const TRun mode = Run("\u00E4 3 t.txt");
+  EXPECT_EQ(mode.err.rfind("ticketgen: invalid mode '\u00E4' ", 0), 0u) << mode.err;
+}
+
+// Every name is created as it was typed, whatever the code page, with its
+// tickets, and shown as it is in a diagnostic.
+TEST_F(WindowsCliTest, UnicodeFileNames) {
+  for (const std::string& name : kUnicodeNames) {
+    const std::string file = Path(name);
+    const TRun run = Run("L 2 \"" + file + "\"");
+    EXPECT_EQ(run.status, 0u) << name << "\n" << run.err;
+    EXPECT_EQ(run.err, "") << name;
+    EXPECT_EQ(TicketLines(ReadNamed(file), 13983816).size(), 2u) << name;
+    // Only this name: none with a character replaced by a nearest one.
+    EXPECT_EQ(FolderNames(dir_), std::set<std::string>({name, "stderr", "stdout"})) << name;
+    DeleteFileW(Wide(file).c_str());
+
+    const std::string uncreatable = dir_ + "\\missing\\" + name;
+    const TRun refused = Run("M 1 \"" + uncreatable + "\"");
+    EXPECT_EQ(refused.status, 1u) << name;
+    EXPECT_EQ(refused.err.rfind("ticketgen: cannot create '" + uncreatable + "': ", 0), 0u)
+        << refused.err;
+  }
+}
+
+// The module named in the fatal report is the program's own file name.
+TEST_F(WindowsCliTest, FatalReportNamesAUnicodeModule) {
+  const std::string program = Path("ticketgen-\u03A9\U0001F3B2.exe");
+  ASSERT_TRUE(CopyFileW(Wide(ToolPath()).c_str(), Wide(program).c_str(), FALSE));
+  const std::string file = Path("t.txt");
+  const TRun run = Run("L 3 \"" + file + "\"", EStdout::NotOpen, nullptr, program);
+  EXPECT_EQ(run.status, 1u);
+  EXPECT_EQ(run.err,
+            "Exception EInOutError in module ticketgen-\u03A9\U0001F3B2.exe at 00000003.\r\n"
+            "I/O error 105.\r\n\r\n");
+}
+
+// On a console, standard error is written as wide text, whatever the
+// console's code page. Wine gives a program a console only on a terminal:
+// the suite runs this test again under script(1), with
+// TICKETGEN_CONSOLE_TESTS set, where it must not be skipped.
+TEST_F(WindowsCliTest, DiagnosticOnAConsole) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const HANDLE console =
+      CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                &inherit, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  DWORD mode = 0;
+  if (console == INVALID_HANDLE_VALUE || GetConsoleMode(console, &mode) == FALSE) {
+    if (console != INVALID_HANDLE_VALUE) CloseHandle(console);
+    if (std::getenv("TICKETGEN_CONSOLE_TESTS") != nullptr) FAIL() << "no console";
+    GTEST_SKIP() << "no console here";
+  }
+  // A code page that holds none of the names, so that bytes written to the
+  // console could not show them.
+  const UINT code_page = GetConsoleOutputCP();
+  SetConsoleOutputCP(437);
+  for (const std::string& name : kUnicodeNames) {
+    const std::string uncreatable = dir_ + "\\missing\\" + name;
+    const TRun run =
+        Run("M 1 \"" + uncreatable + "\"", EStdout::File, nullptr, ToolPath(), console);
+    EXPECT_EQ(run.status, 1u) << name;
+    const std::wstring expected = Wide("ticketgen: cannot create '" + uncreatable + "': ");
+    std::wstring shown(expected.size(), L'\0');
+    DWORD got = 0;
+    // The first row of the screen, and the next where the text wraps.
+    EXPECT_TRUE(ReadConsoleOutputCharacterW(console, shown.data(), static_cast<DWORD>(shown.size()),
+                                            COORD{0, 0}, &got));
+    shown.resize(got);
+    EXPECT_EQ(Utf8(shown), Utf8(expected)) << name;
+    COORD origin{0, 0};
+    DWORD cleared = 0;
+    FillConsoleOutputCharacterW(console, L' ', 0x10000, origin, &cleared);
+    SetConsoleCursorPosition(console, origin);
+  }
+  SetConsoleOutputCP(code_page);
+  CloseHandle(console);
 }
 
 }  // namespace

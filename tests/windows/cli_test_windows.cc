@@ -378,7 +378,9 @@ TEST_F(WindowsCliTest, UnicodeFileNames) {
     EXPECT_EQ(FolderNames(dir_), std::set<std::string>({name, "stderr", "stdout"})) << name;
     DeleteFileW(Wide(file).c_str());
 
-    const std::string uncreatable = dir_ + "\\missing\\" + name;
+    // Relative, so that the whole name fits in the diagnostic's first 64
+    // bytes: there is no folder "missing" where the tests run.
+    const std::string uncreatable = "missing\\" + name;
     const TRun refused = Run("M 1 \"" + uncreatable + "\"");
     EXPECT_EQ(refused.status, 1u) << name;
     EXPECT_EQ(refused.err.rfind("ticketgen: cannot create '" + uncreatable + "': ", 0), 0u)
@@ -418,7 +420,9 @@ TEST_F(WindowsCliTest, DiagnosticOnAConsole) {
   const UINT code_page = GetConsoleOutputCP();
   SetConsoleOutputCP(437);
   for (const std::string& name : kUnicodeNames) {
-    const std::string uncreatable = dir_ + "\\missing\\" + name;
+    // Relative, so that the whole name fits in the diagnostic's first 64
+    // bytes: there is no folder "missing" where the tests run.
+    const std::string uncreatable = "missing\\" + name;
     const TRun run =
         Run("M 1 \"" + uncreatable + "\"", EStdout::File, nullptr, ToolPath(), console);
     EXPECT_EQ(run.status, 1u) << name;

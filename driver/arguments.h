@@ -66,13 +66,13 @@ enum class EForm {
 
 struct TCommand {
   EForm Form = EForm::Draw;
-  bool Distinct = false;              // Draw: no ticket number twice
-  bool Quiet = false;                 // Draw: no counter
-  bool LfLines = false;               // Draw: lines end in LF alone, not CR LF
+  bool Distinct = false;                    // Draw: no ticket number twice
+  bool Quiet = false;                       // Draw: no counter
+  bool LfLines = false;                     // Draw: lines end in LF alone, not CR LF
   std::optional<std::string> RandomSource;  // Draw: the seed's bytes come from this file
-  TRunRequest Run;                    // Draw
-  const TLottery* Lottery = nullptr;  // Draw and Decode
-  std::vector<std::int32_t> Tickets;  // Decode; none means standard input
+  TRunRequest Run;                          // Draw
+  const TLottery* Lottery = nullptr;        // Draw and Decode
+  std::vector<std::int32_t> Tickets;        // Decode; none means standard input
 };
 
 // Either a command or the reason the command line was refused.

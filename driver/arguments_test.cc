@@ -208,8 +208,7 @@ TEST(CheckCommandLine, FormsAndOptions) {
       {{"M", "$3E8", "t.txt", "--lf"},
        "refused: expected 3 arguments (mode, count, file), got 4; options go before the mode: "
        "ticketgen --lf M '$3E8' t.txt"},
-      {{"L", "5", "f", "--frobnicate"},
-       "refused: expected 3 arguments (mode, count, file), got 4"},
+      {{"L", "5", "f", "--frobnicate"}, "refused: expected 3 arguments (mode, count, file), got 4"},
   };
   for (const Case& c : cases) EXPECT_EQ(show(CheckCommandLine(c.arguments, false)), c.expected);
   const std::vector<std::string> slash_help{"/?"};

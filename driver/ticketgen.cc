@@ -404,8 +404,7 @@ std::optional<EInOutError> WriteTickets(TIsaacState& state, std::int32_t range, 
   return line_end == ELineEnd::CrLf
              ? WriteTicketLines<ELineEnd::CrLf>(state, range, count, file, counter, counted,
                                                 written)
-             : WriteTicketLines<ELineEnd::Lf>(state, range, count, file, counter, counted,
-                                              written);
+             : WriteTicketLines<ELineEnd::Lf>(state, range, count, file, counter, counted, written);
 }
 
 std::optional<EInOutError> WriteRun(TIsaacState& state, std::int32_t range, std::int32_t count,
@@ -476,15 +475,15 @@ int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, 
   }
   THandleSink file_sink(outputs.File);
   TStandardOutputSink stdout_file_sink(standard_output);
-  TOutputChannel file(outputs.FileIsStdout ? static_cast<TWriteSink&>(stdout_file_sink) : file_sink,
-                      outputs.FileIsDevice, outputs.FileStatus);
+  TWriteSink* file_target = &file_sink;
+  if (outputs.FileIsStdout) file_target = &stdout_file_sink;
+  TOutputChannel file(*file_target, outputs.FileIsDevice, outputs.FileStatus);
   THandleSink stdout_sink(platform::StandardOutput());
   TOutputChannel console(stdout_sink, outputs.StdoutIsDevice, outputs.StdoutStatus);
 
-  const auto failure = WriteRun(state, request.Range, request.Count, file,
-                                outputs.CounterShown ? &console : nullptr,
-                                written ? &*written : nullptr,
-                                command.LfLines ? ELineEnd::Lf : ELineEnd::CrLf);
+  const auto failure =
+      WriteRun(state, request.Range, request.Count, file, outputs.CounterShown ? &console : nullptr,
+               written ? &*written : nullptr, command.LfLines ? ELineEnd::Lf : ELineEnd::CrLf);
   const int request_to_stop = platform::StopRequest();
   if (failure) {
     // Tickets into a pipe whose reader has gone end as any filter ends

@@ -478,8 +478,7 @@ class CliTest : public ::testing::Test {
     }
     run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     run.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
-    EXPECT_TRUE(run.signal == 0 || options.out == EStdout::PipeReadOneLine ||
-                options.signal_after)
+    EXPECT_TRUE(run.signal == 0 || options.out == EStdout::PipeReadOneLine || options.signal_after)
         << "killed by signal " << run.signal;
     if (options.out == EStdout::File || options.out == EStdout::AppendToFile ||
         options.out == EStdout::GroupedFile) {
@@ -929,8 +928,8 @@ TEST_F(CliTest, InterruptedRunLeavesWholeLines) {
     std::string mode;
     long range;
   };
-  for (const Case& c : {Case{SIGINT, "L", 13983816}, Case{SIGTERM, "M", 850668},
-                        Case{SIGHUP, "L", 13983816}}) {
+  for (const Case& c :
+       {Case{SIGINT, "L", 13983816}, Case{SIGTERM, "M", 850668}, Case{SIGHUP, "L", 13983816}}) {
     const std::string file = Path(c.mode + std::to_string(c.signal) + ".txt");
     const TRun run =
         Run({c.mode, "2147483647", file}, {.signal_after = TSignalAfter{c.signal, file}});

@@ -264,7 +264,10 @@ void WriteStandardErrorText(std::string_view text) {
   constexpr std::size_t kLargestWrite = 8192;  // units; consoles take only so much at once
   for (std::size_t at = 0; at < wide.size();) {
     DWORD written = 0;
-    const auto chunk = static_cast<DWORD>(std::min(wide.size() - at, kLargestWrite));
+    auto chunk = static_cast<DWORD>(std::min(wide.size() - at, kLargestWrite));
+    // A surrogate pair is not split between two writes.
+    const wchar_t last = wide[at + chunk - 1];
+    if (at + chunk < wide.size() && last >= 0xD800 && last <= 0xDBFF) --chunk;
     if (WriteConsoleW(error, wide.data() + at, chunk, &written, nullptr) == FALSE || written == 0) {
       return;
     }

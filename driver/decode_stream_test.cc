@@ -37,18 +37,21 @@ class TScriptedInput final : public TByteSource {
   std::size_t at_ = 0;
 };
 
+const TGame kGameL = GameOfLottery(kLotteryL);
+const TGame kGameM = GameOfLottery(kLotteryM);
+
 struct TDecoded {
   TDecodeOutcome outcome;
   std::string out;
 };
 
 TDecoded Decode(const std::string& input, std::size_t piece = 1 << 20,
-                std::size_t buffer_size = 1 << 10, const TLottery& lottery = kLotteryL) {
+                std::size_t buffer_size = 1 << 10, const TGame& game = kGameL) {
   TScriptedInput in(input, piece);
   TRecordingSink sink;
   TTextOutput out(sink, false, 64);
   TDecoded decoded;
-  decoded.outcome = DecodeStream(lottery, in, "\n", out, buffer_size);
+  decoded.outcome = DecodeStream(game, in, "\n", out, buffer_size);
   decoded.out = sink.All();
   return decoded;
 }
@@ -118,8 +121,8 @@ TEST(DecodeStream, StopsAtTheFirstBadLine) {
 }
 
 TEST(DecodeStream, RangeIsTheLotterys) {
-  EXPECT_EQ(Decode("850668\n", 1 << 20, 1 << 10, kLotteryM).out, "38 39 40 41 42\n");
-  const TDecoded decoded = Decode("850669\n", 1 << 20, 1 << 10, kLotteryM);
+  EXPECT_EQ(Decode("850668\n", 1 << 20, 1 << 10, kGameM).out, "38 39 40 41 42\n");
+  const TDecoded decoded = Decode("850669\n", 1 << 20, 1 << 10, kGameM);
   EXPECT_EQ(decoded.outcome.Kind, TDecodeOutcome::EKind::BadLine);
 }
 
@@ -127,7 +130,7 @@ TEST(DecodeStream, AFailedReadIsReportedAfterTheLinesBeforeIt) {
   TScriptedInput in("1\n2\n", 1 << 20, {5});
   TRecordingSink sink;
   TTextOutput out(sink, false);
-  const TDecodeOutcome outcome = DecodeStream(kLotteryL, in, "\n", out);
+  const TDecodeOutcome outcome = DecodeStream(kGameL, in, "\n", out);
   EXPECT_EQ(outcome.Kind, TDecodeOutcome::EKind::ReadFailed);
   EXPECT_EQ(outcome.Status, TIoStatus{5});
   EXPECT_EQ(sink.All(), "1 2 3 4 5 6\n1 2 3 4 5 7\n");
@@ -142,7 +145,7 @@ TEST(DecodeStream, AFailedWriteStopsTheReading) {
   TRecordingSink sink;
   sink.fail_at = 2;
   TTextOutput out(sink, false, 4096);
-  const TDecodeOutcome outcome = DecodeStream(kLotteryL, in, "\n", out, 4096);
+  const TDecodeOutcome outcome = DecodeStream(kGameL, in, "\n", out, 4096);
   EXPECT_EQ(outcome.Kind, TDecodeOutcome::EKind::WriteFailed);
   EXPECT_EQ(outcome.Status, TIoStatus{ENOSPC});
   EXPECT_LE(in.reads, 4);
@@ -155,22 +158,22 @@ TEST(DecodeStream, DecodedLinesGoOutBeforeWaitingForInput) {
     TScriptedInput in("1\n2\n3\n", 2);
     TRecordingSink sink;
     TTextOutput out(sink, terminal);
-    EXPECT_EQ(DecodeStream(kLotteryL, in, "\n", out).Kind, TDecodeOutcome::EKind::Done);
+    EXPECT_EQ(DecodeStream(kGameL, in, "\n", out).Kind, TDecodeOutcome::EKind::Done);
     EXPECT_EQ(sink.writes,
               (std::vector<std::string>{"1 2 3 4 5 6\n", "1 2 3 4 5 7\n", "1 2 3 4 5 8\n"}));
   }
   TScriptedInput in("1\n2\n3\n", 100);
   TRecordingSink sink;
   TTextOutput out(sink, true);
-  EXPECT_EQ(DecodeStream(kLotteryL, in, "\n", out).Kind, TDecodeOutcome::EKind::Done);
+  EXPECT_EQ(DecodeStream(kGameL, in, "\n", out).Kind, TDecodeOutcome::EKind::Done);
   EXPECT_EQ(sink.writes.size(), 3u) << "a terminal gets each line in a write of its own";
 }
 
 TEST(DecodeTickets, EachTicketALineThenAFlush) {
   TRecordingSink sink;
   TTextOutput out(sink, false);
-  const std::int32_t tickets[] = {38, 850668};
-  EXPECT_EQ(DecodeTickets(kLotteryM, tickets, "\r\n", out).Kind, TDecodeOutcome::EKind::Done);
+  const std::uint64_t tickets[] = {38, 850668};
+  EXPECT_EQ(DecodeTickets(kGameM, tickets, "\r\n", out).Kind, TDecodeOutcome::EKind::Done);
   EXPECT_EQ(sink.writes, (std::vector<std::string>{"1 2 3 4 42\r\n38 39 40 41 42\r\n"}));
 }
 

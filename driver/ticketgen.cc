@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <charconv>
 #include <new>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include "driver/command_line.h"
 #include "driver/decode_stream.h"
 #include "driver/draw.h"
+#include "driver/game.h"
 #include "driver/quote.h"
 #include "driver/text_output.h"
 #include "driver/version.h"
@@ -139,20 +142,22 @@ int PrintText(std::string_view text, platform::EStandardOutput standard_output) 
 }
 
 int RunDecode(const TCommand& command, platform::EStandardOutput standard_output) {
+  const TGame& game = *command.Game;
   TStandardOutputSink sink(standard_output);
-  TTextOutput out(sink, platform::IsTerminal(platform::StandardOutput()));
+  TTextOutput out(sink, platform::IsTerminal(platform::StandardOutput()),
+                  std::max(TTextOutput::kDefaultCapacity, game.MaxLine()));
   TStandardInput in;
   const TDecodeOutcome outcome =
       command.Tickets.empty()
-          ? DecodeStream(*command.Lottery, in, platform::kTextLineEnd, out)
-          : DecodeTickets(*command.Lottery, command.Tickets, platform::kTextLineEnd, out);
+          ? DecodeStream(game, in, platform::kTextLineEnd, out)
+          : DecodeTickets(game, command.Tickets, platform::kTextLineEnd, out);
   switch (outcome.Kind) {
     case TDecodeOutcome::EKind::Done:
       return 0;
     case TDecodeOutcome::EKind::BadLine:
       WriteStandardError(Diagnostic(
           "standard input, line " + std::to_string(outcome.Line) + ": invalid ticket " +
-          Quoted(outcome.Shown) + (outcome.Cut ? "..." : "") + " " + TicketRule(*command.Lottery)));
+          Quoted(outcome.Shown) + (outcome.Cut ? "..." : "") + " " + TicketRule(game)));
       return 1;
     case TDecodeOutcome::EKind::ReadFailed:
       WriteStandardError(Diagnostic("read error: " + platform::ErrorText(outcome.Status.Code)));
@@ -198,20 +203,76 @@ std::optional<std::string> OpenOutputs(const std::string& name,
   return std::nullopt;
 }
 
-// Writes ticket lines to the file and, unless it is null, the count so far
-// to `counter`, each write followed by a check of its channel. After the
-// first failure it writes nothing more.
+// How a ticket line ends: the line of a game's ticket number and the line
+// of a draw, as the ticket lines of L and M.
+constexpr std::string_view kLineEnd = "\r\n";
+
+// The line of a ticket of L or M: its number.
+struct TNumberLine {
+  void operator()(TOutputChannel& file, std::int32_t ticket) const {
+    file.WriteLine(static_cast<std::uint32_t>(ticket));
+  }
+};
+
+// The line of a game's ticket number, for games of fewer than 10^14
+// tickets: the text fits one TShortText.
+struct TShortNumberLine {
+  std::string_view LineEnd;
+  void operator()(TOutputChannel& file, std::uint64_t ticket) const {
+    TShortText text;
+    char* end = std::to_chars(text.Bytes.data(), text.Bytes.data() + 14, ticket).ptr;
+    end = std::copy(LineEnd.begin(), LineEnd.end(), end);
+    text.Size = static_cast<std::size_t>(end - text.Bytes.data());
+    file.WriteShort(text);
+  }
+};
+
+// The line of a game's ticket number, of up to 20 digits.
+struct TLongNumberLine {
+  std::string_view LineEnd;
+  void operator()(TOutputChannel& file, std::uint64_t ticket) const {
+    std::array<char, 24> text{};
+    char* end = std::to_chars(text.data(), text.data() + 20, ticket).ptr;
+    end = std::copy(LineEnd.begin(), LineEnd.end(), end);
+    file.Write({text.data(), static_cast<std::size_t>(end - text.data())});
+  }
+};
+
+// The line of a ticket's draw (--draws), from a game's draw lines.
+template <typename Lines>
+class TDrawLine {
+ public:
+  TDrawLine(Lines lines, std::string_view line_end)
+      : lines_(lines), line_end_(line_end), text_(lines.MaxLine()) {}
+  template <typename Ticket>
+  void operator()(TOutputChannel& file, Ticket ticket) {
+    const char* const end =
+        lines_.Write(static_cast<std::uint64_t>(ticket), line_end_, text_.data());
+    file.Write({text_.data(), static_cast<std::size_t>(end - text_.data())});
+  }
+
+ private:
+  Lines lines_;
+  std::string_view line_end_;
+  std::vector<char> text_;
+};
+
+// Writes ticket lines to the file, each made by `Line`, and, unless it is
+// null, the count so far to `counter`, each write followed by a check of
+// its channel. After the first failure it writes nothing more.
+template <typename Line>
 class TTicketWriter {
  public:
-  TTicketWriter(TOutputChannel& file, TOutputChannel* counter, TCounterText& counted)
-      : file_(file), counter_(counter), counted_(counted) {}
+  TTicketWriter(TOutputChannel& file, TOutputChannel* counter, TCounterText& counted, Line line)
+      : file_(file), counter_(counter), counted_(counted), line_(std::move(line)) {}
 
   // Writes `ticket`'s line and count; false once a write has failed.
-  bool Write(std::int32_t ticket) {
+  template <typename Ticket>
+  bool Write(Ticket ticket) {
     // The statuses are tested in place, and the failure built only at the
     // end: building an empty optional on every ticket costs about 18
     // instructions.
-    file_.WriteLine(static_cast<std::uint32_t>(ticket));
+    line_(file_, ticket);
     if (file_.Status().Failed()) return ok_ = false;
     if (counter_ == nullptr) return true;
     counted_.Increment();
@@ -233,6 +294,7 @@ class TTicketWriter {
   TOutputChannel& file_;
   TOutputChannel* counter_;
   TCounterText& counted_;
+  Line line_;
   bool ok_ = true;
 };
 
@@ -248,8 +310,9 @@ class TTicketWriter {
 // order, as writing each ticket as soon as it is drawn: only the draw runs
 // up to a block ahead of the writing, and after a failure the tickets drawn
 // ahead are dropped.
+template <typename Writer>
 std::optional<EInOutError> WriteRecordedTickets(TIsaacState& state, std::int32_t range,
-                                                std::int32_t count, TTicketWriter& writer) {
+                                                std::int32_t count, Writer& writer) {
   TAcceptedWords accepted;
   // Room for every ticket of a block.
   std::array<std::array<std::int32_t, kIsaacBlockWords>, 2> batches{};
@@ -278,19 +341,20 @@ std::optional<EInOutError> WriteRecordedTickets(TIsaacState& state, std::int32_t
 
 // The run loop over the tickets `draw` hands out, each written as soon as
 // it is drawn.
-template <typename Draw>
-std::optional<EInOutError> WriteEachTicket(Draw draw, std::int32_t count, TTicketWriter& writer) {
+template <typename Draw, typename Writer>
+std::optional<EInOutError> WriteEachTicket(Draw draw, std::int32_t count, Writer& writer) {
   for (std::int32_t left = count; left > 0 && writer.Write(draw()); --left) {
   }
   return writer.Failure();
 }
 
-}  // namespace
-
-std::optional<EInOutError> WriteTickets(TIsaacState& state, std::int32_t range, std::int32_t count,
-                                        TOutputChannel& file, TOutputChannel* counter,
-                                        TCounterText& counted, TTicketSet* written) {
-  TTicketWriter writer(file, counter, counted);
+// The tickets of L or M, 1 to `range`, each line made by `line`.
+template <typename Line>
+std::optional<EInOutError> WriteLotteryTickets(TIsaacState& state, std::int32_t range,
+                                               std::int32_t count, TOutputChannel& file,
+                                               TOutputChannel* counter, TCounterText& counted,
+                                               TTicketSet* written, Line line) {
+  TTicketWriter writer(file, counter, counted, std::move(line));
   if (written == nullptr) {
     if (range < kRecordedRangesBelow) return WriteRecordedTickets(state, range, count, writer);
     return WriteEachTicket([&] { return DrawTicketNumber(state, range); }, count, writer);
@@ -301,18 +365,82 @@ std::optional<EInOutError> WriteTickets(TIsaacState& state, std::int32_t range, 
       [&] {
         for (;;) {
           const std::int32_t ticket = DrawTicketNumber(state, range, accepted);
+          if (written->Insert(static_cast<std::uint64_t>(ticket))) return ticket;
+        }
+      },
+      count, writer);
+}
+
+// The tickets of a game, drawn by `draw` (the game's one-word or two-word
+// draw), each line made by `line`.
+template <typename Draw, typename Line>
+std::optional<EInOutError> WriteGameTickets(Draw draw, std::int32_t count, TOutputChannel& file,
+                                            TOutputChannel* counter, TCounterText& counted,
+                                            TTicketSet* written, Line line) {
+  TTicketWriter writer(file, counter, counted, std::move(line));
+  if (written == nullptr) return WriteEachTicket(draw, count, writer);
+  return WriteEachTicket(
+      [&] {
+        for (;;) {
+          const std::uint64_t ticket = draw();
           if (written->Insert(ticket)) return ticket;
         }
       },
       count, writer);
 }
 
-std::optional<EInOutError> WriteRun(TIsaacState& state, std::int32_t range, std::int32_t count,
-                                    TOutputChannel& file, TOutputChannel* counter,
-                                    TTicketSet* written) {
+// The tickets of `source`, with the lines it asks for.
+std::optional<EInOutError> WriteSourceTickets(TIsaacState& state, const TTicketSource& source,
+                                              std::int32_t count, TOutputChannel& file,
+                                              TOutputChannel* counter, TCounterText& counted,
+                                              TTicketSet* written) {
+  if (source.Game == nullptr) {
+    if (!source.Draws) {
+      return WriteLotteryTickets(state, source.Range, count, file, counter, counted, written,
+                                 TNumberLine{});
+    }
+    const TLottery& lottery = source.Range == kRangeL ? kLotteryL : kLotteryM;
+    return WithDecoder(lottery, [&](const auto& decoder) {
+      return WriteLotteryTickets(state, source.Range, count, file, counter, counted, written,
+                                 TDrawLine(TLotteryLines{decoder}, kLineEnd));
+    });
+  }
+  const TGame& game = *source.Game;
+  const TGameDraw draw(game.Range());
+  // Of the draw of L (b = 24), which its run loop draws fastest.
+  if (!source.Draws && std::bit_width(game.Range()) == std::bit_width(std::uint32_t{kRangeL})) {
+    return WriteLotteryTickets(state, static_cast<std::int32_t>(game.Range()), count, file,
+                               counter, counted, written, TNumberLine{});
+  }
+  const auto with_draw = [&](auto line) {
+    if (draw.TwoWords()) {
+      return WriteGameTickets([&] { return draw.DrawTwoWords(state); }, count, file, counter,
+                              counted, written, std::move(line));
+    }
+    return WriteGameTickets([&] { return draw.DrawOneWord(state); }, count, file, counter,
+                            counted, written, std::move(line));
+  };
+  if (source.Draws) {
+    return WithDrawLines(game, [&](const auto& lines) { return with_draw(TDrawLine(lines, kLineEnd)); });
+  }
+  if (game.Range() < 100000000000000u) return with_draw(TShortNumberLine{kLineEnd});
+  return with_draw(TLongNumberLine{kLineEnd});
+}
+
+}  // namespace
+
+std::optional<EInOutError> WriteTickets(TIsaacState& state, std::int32_t range, std::int32_t count,
+                                        TOutputChannel& file, TOutputChannel* counter,
+                                        TCounterText& counted, TTicketSet* written) {
+  return WriteLotteryTickets(state, range, count, file, counter, counted, written, TNumberLine{});
+}
+
+std::optional<EInOutError> WriteRun(TIsaacState& state, const TTicketSource& source,
+                                    std::int32_t count, TOutputChannel& file,
+                                    TOutputChannel* counter, TTicketSet* written) {
   TCounterText counted;
   std::optional<EInOutError> failure =
-      WriteTickets(state, range, count, file, counter, counted, written);
+      WriteSourceTickets(state, source, count, file, counter, counted, written);
   file.Close();
   if (!failure) failure = Check(file.Status(), ECheckSite::FileClose);
   if (counter != nullptr) {
@@ -322,16 +450,25 @@ std::optional<EInOutError> WriteRun(TIsaacState& state, std::int32_t range, std:
   return failure;
 }
 
+std::optional<EInOutError> WriteRun(TIsaacState& state, std::int32_t range, std::int32_t count,
+                                    TOutputChannel& file, TOutputChannel* counter,
+                                    TTicketSet* written) {
+  return WriteRun(state, TTicketSource{range, nullptr, false}, count, file, counter, written);
+}
+
 namespace {
 
 int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, const char* argv0) {
   const TRunRequest& request = command.Run;
+  const TTicketSource source{request.Range, command.Game ? &*command.Game : nullptr,
+                             command.Draws};
   // Allocated before the file is touched, so that a lack of memory leaves
   // it alone.
   std::optional<TTicketSet> written;
   if (command.Distinct) {
     try {
-      written.emplace(request.Range);
+      written.emplace(command.Game ? command.Game->Range() : std::uint64_t(request.Range),
+                      std::uint64_t(request.Count));
     } catch (const std::bad_alloc&) {
       WriteStandardError(
           Diagnostic("not enough memory to keep the tickets written; nothing written"));
@@ -358,7 +495,7 @@ int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, 
   TOutputChannel console(stdout_sink, outputs.StdoutIsDevice, outputs.StdoutStatus);
 
   const auto failure =
-      WriteRun(state, request.Range, request.Count, file, outputs.CounterShown ? &console : nullptr,
+      WriteRun(state, source, request.Count, file, outputs.CounterShown ? &console : nullptr,
                written ? &*written : nullptr);
   if (!failure) return 0;
   WriteStandardError(platform::ToConsoleText(FatalReport(platform::ModuleName(argv0), *failure)));

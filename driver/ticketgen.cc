@@ -24,8 +24,8 @@ namespace ticketgen {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: ticketgen [--distinct] L|M COUNT FILE\n"
-    "       ticketgen --decode L|M [TICKET...]\n"
+    "usage: ticketgen [--distinct] [--draws] L|M|-g GAME COUNT FILE\n"
+    "       ticketgen --decode L|M|-g GAME [TICKET...]\n"
     "       ticketgen --help | --version\n";
 
 constexpr std::string_view kHelp =
@@ -36,9 +36,15 @@ constexpr std::string_view kHelp =
     "Lotteries (only the first character counts, in either case):\n"
     "  L   6 of 49, ticket numbers 1 to 13983816\n"
     "  M   5 of 42, ticket numbers 1 to 850668\n"
+    "Any other game, in place of the lottery:\n"
+    "  -g, --game GAME  pools K/N joined by +, each K numbers out of 1..N\n"
+    "                   (1 <= K <= N <= 999), such as 6/59, 20/80, 5/50+2/12;\n"
+    "                   tickets 1 to the product of C(N, K) over the pools\n"
     "\n"
     "Options:\n"
     "  -u, --distinct  write no ticket number twice (COUNT at most the range)\n"
+    "      --draws     write each ticket's draw, the numbers to mark, in\n"
+    "                  place of its number (\"5 12 20 33 41 + 3 9\")\n"
     "  -d, --decode    print the numbers of each TICKET, or of each line of\n"
     "                  standard input, ascending, one draw per line\n"
 #ifdef _WIN32

@@ -15,8 +15,8 @@
 namespace ticketgen::cli_test {
 
 inline const std::string kUsage =
-    "usage: ticketgen [--distinct] L|M COUNT FILE\n"
-    "       ticketgen --decode L|M [TICKET...]\n"
+    "usage: ticketgen [--distinct] [--draws] L|M|-g GAME COUNT FILE\n"
+    "       ticketgen --decode L|M|-g GAME [TICKET...]\n"
     "       ticketgen --help | --version\n";
 
 // The whole file, or "" when it cannot be read.

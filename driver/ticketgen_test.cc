@@ -248,11 +248,14 @@ TEST(WriteRun, EachSourceWritesItsTicketsOrTheirDraws) {
   for (const Case& c : cases) {
     const TGame shown = c.game ? *c.game : GameOfLottery(c.lottery_range == kRangeL ? kLotteryL : kLotteryM);
     for (const bool draws : {false, true}) {
-      for (const std::size_t fail_at : {SIZE_MAX, std::size_t{5}}) {
+      for (const std::size_t fail_at : {SIZE_MAX, std::size_t{5}, SIZE_MAX - 1}) {
+        // SIZE_MAX - 1: written at once, each line in a write of its own.
+        const bool immediate = fail_at == SIZE_MAX - 1;
         const std::string what = std::string(c.what) + (draws ? " --draws" : "") +
-                                 (fail_at == SIZE_MAX ? "" : ", the file failing");
+                                 (fail_at == 5 ? ", the file failing" : "") +
+                                 (immediate ? ", written at once" : "");
         constexpr std::int32_t kCount = 700;
-        TRecordedRun run(false);
+        TRecordedRun run(immediate);
         run.file_sink.fail_at = fail_at;
         // The expected lines, from a copy of the state.
         TIsaacState copy = run.state;
@@ -268,14 +271,19 @@ TEST(WriteRun, EachSourceWritesItsTicketsOrTheirDraws) {
         }
         const TTicketSource source{c.lottery_range, c.game ? &*c.game : nullptr, draws};
         const auto failure = WriteRun(run.state, source, kCount, run.file, &run.counter);
-        if (fail_at == SIZE_MAX) {
+        if (fail_at != 5) {
           EXPECT_FALSE(failure) << what;
           EXPECT_EQ(run.file_sink.All(), expected) << what;
           EXPECT_EQ(run.counter_sink.All().size(), std::string("1\r").size() * 9 + 3 * 90 + 4 * 601)
               << what;
           const auto sizes = run.file_sink.Sizes();
-          EXPECT_TRUE(std::all_of(sizes.begin(), sizes.end() - 1, [](std::size_t s) { return s == 128; }))
-              << what;
+          if (immediate) {
+            EXPECT_EQ(sizes.size(), static_cast<std::size_t>(kCount)) << what;
+          } else {
+            EXPECT_TRUE(std::all_of(sizes.begin(), sizes.end() - 1,
+                                    [](std::size_t s) { return s == 128; }))
+                << what;
+          }
           EXPECT_TRUE(copy == run.state) << what;
         } else {
           ASSERT_TRUE(failure) << what;

@@ -1018,6 +1018,17 @@ TEST_F(CliTest, DecodeAGamesOwnTickets) {
             "20/80+2/3 (a whole number from 1 to 10605948426636522960)\n");
 }
 
+// --distinct for a game far larger than the run keeps a hash table of the
+// run's tickets, not a bitmap of the game's.
+TEST_F(CliTest, DistinctTicketsOfALargeGame) {
+  const TRun run = Run({"-u", "--draws", "-g", "20/80", "2000", Path("t.txt")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  auto lines = CrLfLines(ReadFile(Path("t.txt")));
+  EXPECT_EQ(lines.size(), 2000u);
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(std::unique(lines.begin(), lines.end()), lines.end());
+}
+
 TEST_F(CliTest, RefusedGamesLeaveTheFileAlone) {
   const std::string file = Path("keep.txt");
   struct Case {

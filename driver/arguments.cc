@@ -180,7 +180,8 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
   }
   for (const std::string* other : {distinct, draws}) {
     if (decode != nullptr && other != nullptr) {
-      return refuse("options " + Quoted(*decode) + " and " + Quoted(*other) + " exclude each other");
+      return refuse("options " + Quoted(*decode) + " and " + Quoted(*other) +
+                    " exclude each other");
     }
   }
   auto operands = arguments.subspan(first_operand);

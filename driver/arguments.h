@@ -66,11 +66,11 @@ enum class EForm {
 
 struct TCommand {
   EForm Form = EForm::Draw;
-  bool Distinct = false;              // Draw: no ticket number twice
-  bool Draws = false;                 // Draw: each line the ticket's draw
-  TRunRequest Run;                    // Draw
-  const TLottery* Lottery = nullptr;  // Draw and Decode with a mode
-  std::optional<TGame> Game;          // Draw and Decode with -g GAME
+  bool Distinct = false;               // Draw: no ticket number twice
+  bool Draws = false;                  // Draw: each line the ticket's draw
+  TRunRequest Run;                     // Draw
+  const TLottery* Lottery = nullptr;   // Draw and Decode with a mode
+  std::optional<TGame> Game;           // Draw and Decode with -g GAME
   std::vector<std::uint64_t> Tickets;  // Decode; none means standard input
 };
 

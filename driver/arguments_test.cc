@@ -139,7 +139,8 @@ TEST(CheckCommandLine, FormsAndOptions) {
         return "version";
       case EForm::Decode: {
         std::string text = "decode " + c.Game->Name();
-        for (const std::uint64_t ticket : c.Tickets) text.append(" ").append(std::to_string(ticket));
+        for (const std::uint64_t ticket : c.Tickets)
+          text.append(" ").append(std::to_string(ticket));
         return text;
       }
       case EForm::Draw:
@@ -187,14 +188,14 @@ TEST(CheckCommandLine, FormsAndOptions) {
       // Games take the mode's place, in every form of the option.
       {{"-g", "5/50+2/12", "5", "f"}, "draw 5/50+2/12 of 139838160 5 f"},
       {{"--game", "6/49", "5", "f"}, "draw 6/49 of 13983816 5 f"},
-      {{"--game=20/80", "-u", "--draws", "5", "f"}, "distinct draws 20/80 of 3535316142212174320 5 f"},
+      {{"--game=20/80", "-u", "--draws", "5", "f"},
+       "distinct draws 20/80 of 3535316142212174320 5 f"},
       {{"-g", "1/1", "-g", "2/5+1/3", "5", "f"}, "draw 2/5+1/3 of 30 5 f"},
       {{"--draws", "L", "5", "f"}, "draw draws L 5 f"},
       {{"-g", "6/49", "-d"}, "decode 6/49"},
       {{"-d", "-g", "5/70+1/25", "1", "302575350", "00302575350"},
        "decode 5/70+1/25 1 302575350 302575350"},
-      {{"-d", "-g", "20/80+2/3", "10605948426636522960"},
-       "decode 20/80+2/3 10605948426636522960"},
+      {{"-d", "-g", "20/80+2/3", "10605948426636522960"}, "decode 20/80+2/3 10605948426636522960"},
       {{"-d", "-g", "20/80+2/3", "10605948426636522961"},
        "refused: invalid ticket '10605948426636522961' for 20/80+2/3 (a whole number from 1 to "
        "10605948426636522960)"},

@@ -51,18 +51,18 @@ std::optional<int> PoolNumber(std::string_view digits) {
 std::uint64_t CountOfDraws(int k, int n, bool* too_many) {
   // C(n, k) = C(n, n - k), built up as C(n - k + i, i) for i = 1..min: each
   // step's product is divisible by i, and the quotient is exact.
-  const int steps = std::min(k, n - k);
+  const auto top = static_cast<std::uint64_t>(n);
+  const auto steps = static_cast<std::uint64_t>(std::min(k, n - k));
   std::uint64_t value = 1;
   *too_many = false;
-  for (int i = 1; i <= steps; ++i) {
-    const auto factor = static_cast<std::uint64_t>(n - steps + i);
-    const std::uint64_t divisor = static_cast<std::uint64_t>(i);
+  for (std::uint64_t i = 1; i <= steps; ++i) {
+    const std::uint64_t factor = top - steps + i;
     // value * factor / i, without overflow where the result fits: value is
     // C(n - steps + i - 1, i - 1), and value / g * (factor / (i / g)) with
     // g = gcd(value, i) is exact.
-    const std::uint64_t g = std::gcd(value, divisor);
+    const std::uint64_t g = std::gcd(value, i);
     const std::uint64_t reduced = value / g;
-    const std::uint64_t factor_part = factor / (divisor / g);
+    const std::uint64_t factor_part = factor / (i / g);
     if (reduced > kMaxRange / factor_part) {
       *too_many = true;
       return 0;
@@ -72,10 +72,13 @@ std::uint64_t CountOfDraws(int k, int n, bool* too_many) {
   return value;
 }
 
+std::size_t TGame::TPoolTable::At(int j, int d) const {
+  return static_cast<std::size_t>(j) * Width + static_cast<std::size_t>(d);
+}
+
 std::uint64_t TGame::TPoolTable::Binomial(int m, int j) const {
   if (m < j || j < 0) return 0;
-  const int width = Pool.Size - Pool.Drawn + 1;
-  return Binomials[static_cast<std::size_t>(j * width + (m - j))];
+  return Binomials[At(j, m - j)];
 }
 
 TGame::TGame(std::string name, std::vector<TPool> pools)
@@ -84,15 +87,16 @@ TGame::TGame(std::string name, std::vector<TPool> pools)
     TPoolTable table;
     table.Pool = pool;
     const int width = pool.Size - pool.Drawn + 1;
-    table.Binomials.resize(static_cast<std::size_t>((pool.Drawn + 1) * width));
+    table.Width = static_cast<std::size_t>(width);
+    table.Binomials.resize(table.At(pool.Drawn + 1, 0));
     // Pascal's rule along both axes: C(j + d, j) = C(j + d - 1, j - 1) +
     // C(j + d - 1, j). Every entry is at most C(N, K), so none overflows.
     for (int j = 0; j <= pool.Drawn; ++j) {
       for (int d = 0; d < width; ++d) {
-        std::uint64_t& entry = table.Binomials[static_cast<std::size_t>(j * width + d)];
-        entry = j == 0 || d == 0 ? 1
-                                 : table.Binomials[static_cast<std::size_t>((j - 1) * width + d)] +
-                                       table.Binomials[static_cast<std::size_t>(j * width + d - 1)];
+        table.Binomials[table.At(j, d)] =
+            j == 0 || d == 0
+                ? 1
+                : table.Binomials[table.At(j - 1, d)] + table.Binomials[table.At(j, d - 1)];
       }
     }
     table.Draws = table.Binomials.back();
@@ -103,9 +107,9 @@ TGame::TGame(std::string name, std::vector<TPool> pools)
   }
   max_line_ += 8;
   std::uint64_t weight = 1;
-  for (auto table = tables_.rbegin(); table != tables_.rend(); ++table) {
-    table->Weight = weight;
-    weight *= table->Draws;
+  for (std::size_t p = tables_.size(); p-- > 0;) {
+    tables_[p].Weight = weight;
+    weight *= tables_[p].Draws;
   }
   if (pools_.size() == 1) {
     for (const TLottery* lottery : {&kLotteryL, &kLotteryM}) {
@@ -163,8 +167,8 @@ char* TGame::WriteDrawLine(std::uint64_t ticket, std::string_view line_end, char
   }
   for (const TPoolTable& table : tables_) {
     if (&table != tables_.data()) {
-      std::memcpy(out, "+ ", 2);
-      out += 2;
+      *out++ = '+';
+      *out++ = ' ';
     }
     table.Unrank((ticket - 1) / table.Weight % table.Draws, [&](int c) {
       std::memcpy(out, kPoolNumberTexts.Text[static_cast<std::size_t>(c)].data(), 4);
@@ -190,8 +194,7 @@ std::variant<TGame, std::string> ParseGame(std::string_view text) {
     const auto size =
         slash == std::string_view::npos ? std::nullopt : PoolNumber(piece.substr(slash + 1));
     if (!drawn || !size) {
-      return invalid +
-             "a game is one or more pools K/N joined by '+', such as 6/49 or 5/50+2/12";
+      return invalid + "a game is one or more pools K/N joined by '+', such as 6/49 or 5/50+2/12";
     }
     if (*drawn < 1 || *drawn > *size || *size > kMaxPoolSize) {
       return invalid + "a pool K/N needs 1 <= K <= N <= 999";

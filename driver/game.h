@@ -68,9 +68,11 @@ class TGame {
     TPool Pool;
     std::uint64_t Draws = 0;   // C(N, K)
     std::uint64_t Weight = 1;  // the product of the later pools' Draws
-    // C(j + d, j) at [j * (N - K + 1) + d], for 0 <= j <= K and
-    // 0 <= d <= N - K: every binomial ranking needs, none above C(N, K).
+    // C(j + d, j) at At(j, d), for 0 <= j <= K and 0 <= d <= N - K:
+    // every binomial ranking needs, none above C(N, K).
     std::vector<std::uint64_t> Binomials;
+    std::size_t Width = 0;  // N - K + 1
+    [[nodiscard]] std::size_t At(int j, int d) const;
     // C(m, j), 0 when m < j.
     [[nodiscard]] std::uint64_t Binomial(int m, int j) const;
     // Calls `put(c)` with each number of the draw of rank `rank`, ascending.
@@ -122,6 +124,9 @@ struct TGameLines {
     return game.WriteDrawLine(ticket, line_end, out);
   }
 };
+
+template <typename Decoder>
+TLotteryLines(const Decoder&) -> TLotteryLines<Decoder>;
 
 // Calls `f` with the draw lines of `game`.
 template <typename F>

@@ -80,8 +80,8 @@ TEST(ParseGame, AcceptedAndRefused) {
       {"L", 0, shape},
       {"６/49", 0, shape},  // a full-width digit
       {"40/80", 0, size},
-      {"20/80+1/6", 0, size},        // 2.1e19
-      {"33/66+1/3", 0, size},        // 7.2e18 x 3
+      {"20/80+1/6", 0, size},  // 2.1e19
+      {"33/66+1/3", 0, size},  // 7.2e18 x 3
       {"1/999+1/999+1/999+1/999+1/999+1/999+1/999", 0, size},
   };
   for (const Case& c : cases) {
@@ -139,7 +139,8 @@ std::string DrawText(const std::vector<std::vector<int>>& pools) {
 // odometer over the pools' draws, each pool stepped through its draws in
 // lexicographic order, the last pool fastest.
 TEST(TGame, SmallGamesNumberEveryDrawInOrder) {
-  for (const std::string_view text : {"3/10+1/4", "2/5+1/3+1/2", "1/1+2/4", "4/4+1/3", "2/12+3/7"}) {
+  for (const std::string_view text :
+       {"3/10+1/4", "2/5+1/3+1/2", "1/1+2/4", "4/4+1/3", "2/12+3/7"}) {
     const TGame game = Game(text);
     std::vector<std::vector<int>> expected;
     for (const TPool& pool : game.Pools()) expected.push_back(FirstPoolDraw(pool.Drawn));
@@ -192,7 +193,8 @@ __extension__ using TWide = unsigned __int128;
 TWide WideBinomial(int n, int k) {
   if (k < 0 || n < k) return 0;
   TWide value = 1;
-  for (int i = 1; i <= k; ++i) value = value * static_cast<unsigned>(n - k + i) / static_cast<unsigned>(i);
+  for (int i = 1; i <= k; ++i)
+    value = value * static_cast<unsigned>(n - k + i) / static_cast<unsigned>(i);
   return value;
 }
 
@@ -271,7 +273,7 @@ TIsaacState StateWithWords(const std::vector<std::uint32_t>& words, std::uint32_
 // The draw on words placed in the generator's results: the ticket and the
 // words it took.
 TEST(TGameDraw, WordsGiveTheExpectedTickets) {
-  const std::uint64_t small = 480;  // 3/10+1/4: b = 9, v = word >> 23
+  const std::uint64_t small = 480;                   // 3/10+1/4: b = 9, v = word >> 23
   const std::uint64_t large = 3535316142212174320u;  // 20/80: b = 62, v = pair >> 2
   const auto high = [](std::uint64_t v) { return static_cast<std::uint32_t>((v << 2) >> 32); };
   const auto low = [](std::uint64_t v) { return static_cast<std::uint32_t>(v << 2); };
@@ -283,15 +285,24 @@ TEST(TGameDraw, WordsGiveTheExpectedTickets) {
     std::size_t taken;
   };
   const Case cases[] = {
-      {"v = 0 and v = R + 1 rejected, v = R taken", small,
-       {0x007FFFFF, 481u << 23, (480u << 23) | 0x7FFFFF}, 480, 3},
+      {"v = 0 and v = R + 1 rejected, v = R taken",
+       small,
+       {0x007FFFFF, 481u << 23, (480u << 23) | 0x7FFFFF},
+       480,
+       3},
       {"v = 1", small, {1u << 23}, 1, 1},
       {"a repeat of the word before is skipped", small, {5u << 23, 5u << 23, 7u << 23}, 7, 3},
       {"two words: the first the high one", large, {high(1), low(1)}, 1, 2},
-      {"two words: v = 0, then R + 1 rejected, then R", large,
-       {0, 3, high(large + 1), low(large + 1), high(large), low(large)}, large, 6},
-      {"two words: a repeat inside the pair is skipped", large,
-       {high(1234567890123), high(1234567890123), low(1234567890123)}, 1234567890123, 3},
+      {"two words: v = 0, then R + 1 rejected, then R",
+       large,
+       {0, 3, high(large + 1), low(large + 1), high(large), low(large)},
+       large,
+       6},
+      {"two words: a repeat inside the pair is skipped",
+       large,
+       {high(1234567890123), high(1234567890123), low(1234567890123)},
+       1234567890123,
+       3},
       {"two words: the low 2 bits are dropped", large, {0, 7}, 1, 2},
   };
   for (const Case& c : cases) {
@@ -318,7 +329,8 @@ TEST(TGameDraw, SixOfFortyNineIsL) {
   game_state = SeededWithByte<0x5A>();
   TIsaacState l_state = game_state;
   for (int i = 0; i < 100000; ++i) {
-    ASSERT_EQ(draw.Draw(game_state), static_cast<std::uint64_t>(DrawTicketNumber(l_state, kRangeL)));
+    ASSERT_EQ(draw.Draw(game_state),
+              static_cast<std::uint64_t>(DrawTicketNumber(l_state, kRangeL)));
   }
   EXPECT_TRUE(game_state == l_state);
 }

@@ -154,16 +154,15 @@ int RunDecode(const TCommand& command, platform::EStandardOutput standard_output
                   std::max(TTextOutput::kDefaultCapacity, game.MaxLine()));
   TStandardInput in;
   const TDecodeOutcome outcome =
-      command.Tickets.empty()
-          ? DecodeStream(game, in, platform::kTextLineEnd, out)
-          : DecodeTickets(game, command.Tickets, platform::kTextLineEnd, out);
+      command.Tickets.empty() ? DecodeStream(game, in, platform::kTextLineEnd, out)
+                              : DecodeTickets(game, command.Tickets, platform::kTextLineEnd, out);
   switch (outcome.Kind) {
     case TDecodeOutcome::EKind::Done:
       return 0;
     case TDecodeOutcome::EKind::BadLine:
-      WriteStandardError(Diagnostic(
-          "standard input, line " + std::to_string(outcome.Line) + ": invalid ticket " +
-          Quoted(outcome.Shown) + (outcome.Cut ? "..." : "") + " " + TicketRule(game)));
+      WriteStandardError(Diagnostic("standard input, line " + std::to_string(outcome.Line) +
+                                    ": invalid ticket " + Quoted(outcome.Shown) +
+                                    (outcome.Cut ? "..." : "") + " " + TicketRule(game)));
       return 1;
     case TDecodeOutcome::EKind::ReadFailed:
       WriteStandardError(Diagnostic("read error: " + platform::ErrorText(outcome.Status.Code)));
@@ -415,19 +414,20 @@ std::optional<EInOutError> WriteSourceTickets(TIsaacState& state, const TTicketS
   const TGameDraw draw(game.Range());
   // Of the draw of L (b = 24), which its run loop draws fastest.
   if (!source.Draws && std::bit_width(game.Range()) == std::bit_width(std::uint32_t{kRangeL})) {
-    return WriteLotteryTickets(state, static_cast<std::int32_t>(game.Range()), count, file,
-                               counter, counted, written, TNumberLine{});
+    return WriteLotteryTickets(state, static_cast<std::int32_t>(game.Range()), count, file, counter,
+                               counted, written, TNumberLine{});
   }
   const auto with_draw = [&](auto line) {
     if (draw.TwoWords()) {
       return WriteGameTickets([&] { return draw.DrawTwoWords(state); }, count, file, counter,
                               counted, written, std::move(line));
     }
-    return WriteGameTickets([&] { return draw.DrawOneWord(state); }, count, file, counter,
-                            counted, written, std::move(line));
+    return WriteGameTickets([&] { return draw.DrawOneWord(state); }, count, file, counter, counted,
+                            written, std::move(line));
   };
   if (source.Draws) {
-    return WithDrawLines(game, [&](const auto& lines) { return with_draw(TDrawLine(lines, kLineEnd)); });
+    return WithDrawLines(game,
+                         [&](const auto& lines) { return with_draw(TDrawLine(lines, kLineEnd)); });
   }
   if (game.Range() < 100000000000000u) return with_draw(TShortNumberLine{kLineEnd});
   return with_draw(TLongNumberLine{kLineEnd});
@@ -466,8 +466,7 @@ namespace {
 
 int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, const char* argv0) {
   const TRunRequest& request = command.Run;
-  const TTicketSource source{request.Range, command.Game ? &*command.Game : nullptr,
-                             command.Draws};
+  const TTicketSource source{request.Range, command.Game ? &*command.Game : nullptr, command.Draws};
   // Allocated before the file is touched, so that a lack of memory leaves
   // it alone.
   std::optional<TTicketSet> written;

@@ -246,7 +246,8 @@ TEST(WriteRun, EachSourceWritesItsTicketsOrTheirDraws) {
       {"1/1", 0, ParsedGame("1/1")},
   };
   for (const Case& c : cases) {
-    const TGame shown = c.game ? *c.game : GameOfLottery(c.lottery_range == kRangeL ? kLotteryL : kLotteryM);
+    const TGame shown =
+        c.game ? *c.game : GameOfLottery(c.lottery_range == kRangeL ? kLotteryL : kLotteryM);
     for (const bool draws : {false, true}) {
       for (const std::size_t fail_at : {SIZE_MAX, std::size_t{5}, SIZE_MAX - 1}) {
         // SIZE_MAX - 1: written at once, each line in a write of its own.
@@ -266,8 +267,9 @@ TEST(WriteRun, EachSourceWritesItsTicketsOrTheirDraws) {
           const std::uint64_t ticket =
               c.game ? game_draw.Draw(copy)
                      : static_cast<std::uint64_t>(DrawTicketNumber(copy, c.lottery_range));
-          expected += draws ? std::string(line.data(), shown.WriteDrawLine(ticket, "\r\n", line.data()))
-                            : std::to_string(ticket) + "\r\n";
+          expected +=
+              draws ? std::string(line.data(), shown.WriteDrawLine(ticket, "\r\n", line.data()))
+                    : std::to_string(ticket) + "\r\n";
         }
         const TTicketSource source{c.lottery_range, c.game ? &*c.game : nullptr, draws};
         const auto failure = WriteRun(run.state, source, kCount, run.file, &run.counter);
@@ -280,9 +282,9 @@ TEST(WriteRun, EachSourceWritesItsTicketsOrTheirDraws) {
           if (immediate) {
             EXPECT_EQ(sizes.size(), static_cast<std::size_t>(kCount)) << what;
           } else {
-            EXPECT_TRUE(std::all_of(sizes.begin(), sizes.end() - 1,
-                                    [](std::size_t s) { return s == 128; }))
-                << what;
+            EXPECT_TRUE(std::all_of(sizes.begin(), sizes.end() - 1, [](std::size_t s) {
+              return s == 128;
+            })) << what;
           }
           EXPECT_TRUE(copy == run.state) << what;
         } else {
@@ -299,7 +301,8 @@ TEST(WriteRun, DistinctGameTicketsEachOnce) {
   const TGame game = ParsedGame("2/5+1/3");
   TRecordedRun run(false);
   TTicketSet written(game.Range(), 30);
-  EXPECT_FALSE(WriteRun(run.state, TTicketSource{0, &game, false}, 30, run.file, nullptr, &written));
+  EXPECT_FALSE(
+      WriteRun(run.state, TTicketSource{0, &game, false}, 30, run.file, nullptr, &written));
   std::string all = run.file_sink.All();
   std::vector<std::uint64_t> tickets;
   for (std::size_t at = 0; at < all.size();) {

@@ -34,8 +34,8 @@
 #include <span>
 #include <string>
 #include <system_error>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/cli_helpers.h"
@@ -943,9 +943,11 @@ std::uint64_t TicketOfGameDrawLine(const std::string& line,
   for (std::size_t p = 0; p < pools.size(); ++p) {
     const std::size_t end = p + 1 == pools.size() ? line.size() : line.find(" + ", at);
     if (end == std::string::npos) return 0;
-    const long within = TicketOfDrawLine(line.substr(at, end - at), pools[p].first, pools[p].second);
+    const long within =
+        TicketOfDrawLine(line.substr(at, end - at), pools[p].first, pools[p].second);
     if (within == 0) return 0;
-    ticket = ticket * static_cast<std::uint64_t>(testing::PlainBinomial(pools[p].second, pools[p].first)) +
+    ticket = ticket * static_cast<std::uint64_t>(
+                          testing::PlainBinomial(pools[p].second, pools[p].first)) +
              static_cast<std::uint64_t>(within - 1);
     at = end + 3;
   }
@@ -1009,7 +1011,8 @@ TEST_F(CliTest, DecodeAGamesOwnTickets) {
   const TRun args = Run({"--decode", "--game", "5/50+2/12", "1", "66", "67", "139838160"},
                         {.out = EStdout::Pipe});
   EXPECT_EQ(args.status, 0) << args.err;
-  EXPECT_EQ(args.out, "1 2 3 4 5 + 1 2\n1 2 3 4 5 + 11 12\n1 2 3 4 6 + 1 2\n46 47 48 49 50 + 11 12\n");
+  EXPECT_EQ(args.out,
+            "1 2 3 4 5 + 1 2\n1 2 3 4 5 + 11 12\n1 2 3 4 6 + 1 2\n46 47 48 49 50 + 11 12\n");
   const std::string bad = "18446744073709551615\n";
   const TRun line = Run({"-d", "-g", "20/80+2/3"}, {.out = EStdout::Pipe, .input = &bad});
   EXPECT_EQ(line.status, 1);
@@ -1064,7 +1067,8 @@ TEST_F(CliTest, RefusedGamesLeaveTheFileAlone) {
 // 101.3), and a correct tool fails it once in a billion runs.
 TEST_F(CliTest, ASmallGamesTicketsAreUniform) {
   constexpr long kTickets = 300000;
-  const TRun run = Run({"-g", "2/5+1/3", std::to_string(kTickets), Path("t.txt")}, {.out = EStdout::DevNull});
+  const TRun run =
+      Run({"-g", "2/5+1/3", std::to_string(kTickets), Path("t.txt")}, {.out = EStdout::DevNull});
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<double> observed(30);
   const auto lines = CrLfLines(ReadFile(Path("t.txt")));

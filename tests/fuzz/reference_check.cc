@@ -354,8 +354,10 @@ std::string ReferenceDrawLine(std::uint64_t ticket, const std::vector<std::pair<
   std::uint64_t rest = ticket - 1;
   std::string line;
   for (std::size_t p = pools.size(); p-- > 0;) {
-    const auto draws = static_cast<std::uint64_t>(testing::PlainBinomial(pools[p].second, pools[p].first));
-    const std::string pool = ReferencePoolLine(static_cast<std::int64_t>(rest % draws), pools[p].first, pools[p].second);
+    const auto draws =
+        static_cast<std::uint64_t>(testing::PlainBinomial(pools[p].second, pools[p].first));
+    const std::string pool =
+        ReferencePoolLine(static_cast<std::int64_t>(rest % draws), pools[p].first, pools[p].second);
     line = p + 1 == pools.size() ? pool : pool + " + " + line;
     rest /= draws;
   }
@@ -503,8 +505,9 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
   const auto* parsed = std::get_if<TGame>(&game);
   if (expected_game.has_value() != (parsed != nullptr) ||
       (parsed != nullptr && parsed->Range() != expected_game->range)) {
-    differences << "game: reference " << (expected_game ? std::to_string(expected_game->range) : "refused")
-                << ", parser " << (parsed != nullptr ? std::to_string(parsed->Range()) : "refused") << "\n";
+    differences << "game: reference "
+                << (expected_game ? std::to_string(expected_game->range) : "refused") << ", parser "
+                << (parsed != nullptr ? std::to_string(parsed->Range()) : "refused") << "\n";
   }
   for (const std::uint64_t range :
        {std::uint64_t{kRangeL}, std::uint64_t{kRangeM}, std::uint64_t{30},
@@ -524,8 +527,9 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
                          std::get<TGame>(ParseGame("3/10+1/4")),
                          std::get<TGame>(ParseGame("2/5+1/3+1/2"))};
   for (const TGame& decoded_game : games) {
-    const auto reference_game =
-        ReferenceGame(decoded_game.Name() == "L" ? "6/49" : decoded_game.Name() == "M" ? "5/42" : decoded_game.Name());
+    const auto reference_game = ReferenceGame(decoded_game.Name() == "L"   ? "6/49"
+                                              : decoded_game.Name() == "M" ? "5/42"
+                                                                           : decoded_game.Name());
     const TReferenceDecode expected_decode = ReferenceDecode(input, *reference_game);
     for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{4096}}) {
       for (const std::size_t buffer : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {

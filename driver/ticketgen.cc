@@ -353,12 +353,17 @@ std::optional<EInOutError> WriteEachTicket(Draw draw, std::int32_t count, Writer
   return writer.Failure();
 }
 
+// The run loops below are compiled each as a whole, with every call in
+// them inlined, and kept out of line. With a loop for every kind of game
+// and line, the compiler's budget for inlining across the program ran out
+// before it reached the draw, the lines and the counter, and L's ticket path
+// took four calls a ticket, a fifth more time in user mode.
+
 // The tickets of L or M, 1 to `range`, each line made by `line`.
 template <typename Line>
-std::optional<EInOutError> WriteLotteryTickets(TIsaacState& state, std::int32_t range,
-                                               std::int32_t count, TOutputChannel& file,
-                                               TOutputChannel* counter, TCounterText& counted,
-                                               TTicketSet* written, Line line) {
+[[gnu::flatten, gnu::noinline]] std::optional<EInOutError> WriteLotteryTickets(
+    TIsaacState& state, std::int32_t range, std::int32_t count, TOutputChannel& file,
+    TOutputChannel* counter, TCounterText& counted, TTicketSet* written, Line line) {
   TTicketWriter writer(file, counter, counted, std::move(line));
   if (written == nullptr) {
     if (range < kRecordedRangesBelow) return WriteRecordedTickets(state, range, count, writer);
@@ -379,9 +384,9 @@ std::optional<EInOutError> WriteLotteryTickets(TIsaacState& state, std::int32_t 
 // The tickets of a game, drawn by `draw` (the game's one-word or two-word
 // draw), each line made by `line`.
 template <typename Draw, typename Line>
-std::optional<EInOutError> WriteGameTickets(Draw draw, std::int32_t count, TOutputChannel& file,
-                                            TOutputChannel* counter, TCounterText& counted,
-                                            TTicketSet* written, Line line) {
+[[gnu::flatten, gnu::noinline]] std::optional<EInOutError> WriteGameTickets(
+    Draw draw, std::int32_t count, TOutputChannel& file, TOutputChannel* counter,
+    TCounterText& counted, TTicketSet* written, Line line) {
   TTicketWriter writer(file, counter, counted, std::move(line));
   if (written == nullptr) return WriteEachTicket(draw, count, writer);
   return WriteEachTicket(

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <variant>
 
 #include "driver/quote.h"
 #include "driver/ticket_text.h"
@@ -11,6 +12,18 @@ namespace {
 
 std::string InvalidMode(std::string_view mode) {
   return "invalid mode " + Quoted(mode) + " (L for 6 of 49, M for 5 of 42)";
+}
+
+std::string InvalidCount(std::string_view count) {
+  return "invalid count " + Quoted(count) +
+         " (a whole number from 1 to 2147483647, decimal or $/0x hexadecimal)";
+}
+
+// A count the main form accepts: 1 or more.
+std::optional<std::int32_t> CheckCount(std::string_view text) {
+  const auto count = ParseCount(text);
+  if (!count || *count < 1) return std::nullopt;
+  return count;
 }
 
 int HexDigitValue(char c) {
@@ -67,9 +80,8 @@ std::optional<std::int32_t> ParseCount(std::string_view text) {
   return ParseDecimal(text, negative);
 }
 
-std::string TicketRule(const TLottery& lottery) {
-  return std::string("for ") + lottery.Letter + " (a whole number from 1 to " +
-         std::to_string(lottery.Range) + ")";
+std::string TicketRule(const TGame& game) {
+  return "for " + game.Name() + " (a whole number from 1 to " + std::to_string(game.Range()) + ")";
 }
 
 const TLottery* FindLottery(std::string_view mode) {
@@ -113,10 +125,11 @@ constexpr std::string_view kRandomSource = "--random-source";
 
 TOptionSpelling MainFormOption(std::string_view argument) {
   if (argument == "-u" || argument == "--distinct" || argument == "-q" || argument == "--quiet" ||
-      argument == "--lf" || argument.starts_with(std::string(kRandomSource) + "=")) {
+      argument == "--lf" || argument == "--draws" || argument.starts_with("--game=") ||
+      argument.starts_with(std::string(kRandomSource) + "=")) {
     return {true, false};
   }
-  if (argument == kRandomSource) return {true, true};
+  if (argument == kRandomSource || argument == "-g" || argument == "--game") return {true, true};
   return {};
 }
 
@@ -160,12 +173,8 @@ TCheckedArguments CheckArguments(std::span<const std::string> arguments) {
                               std::to_string(arguments.size()) +
                               OptionsAfterTheModeHint(arguments)};
   }
-  const auto count = ParseCount(arguments[1]);
-  if (!count || *count < 1) {
-    return {std::nullopt,
-            "invalid count " + Quoted(arguments[1]) +
-                " (a whole number from 1 to 2147483647, decimal or $/0x hexadecimal)"};
-  }
+  const auto count = CheckCount(arguments[1]);
+  if (!count) return {std::nullopt, InvalidCount(arguments[1])};
   const auto range = LotteryRange(arguments[0]);
   if (!range) return {std::nullopt, InvalidMode(arguments[0])};
   return {TRunRequest{*range, *count, std::string(arguments[2])}, {}};
@@ -178,7 +187,11 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
   const std::string* version = nullptr;
   const std::string* decode = nullptr;
   const std::string* distinct = nullptr;
-  // The last option of the main form other than --distinct, for a refusal.
+  const std::string* draws = nullptr;
+  const std::string* game_option = nullptr;
+  std::optional<TGame> game;
+  // The last option of the main form other than --distinct and --draws, for
+  // a refusal.
   const std::string* main_form = nullptr;
   TCommand command;
   std::size_t first_operand = 0;
@@ -196,6 +209,21 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
       decode = &argument;
     } else if (argument == "-u" || argument == "--distinct") {
       distinct = &argument;
+    } else if (argument == "--draws") {
+      draws = &argument;
+    } else if (argument == "-g" || argument == "--game" || argument.starts_with("--game=")) {
+      game_option = &argument;
+      std::string_view text = argument;
+      if (text.starts_with("--game=")) {
+        text.remove_prefix(7);
+      } else if (++first_operand < arguments.size()) {
+        text = arguments[first_operand];
+      } else {
+        return refuse("option " + Quoted(argument) + " needs a game, such as 6/49 or 5/50+2/12");
+      }
+      auto parsed = ParseGame(text);
+      if (auto* why = std::get_if<std::string>(&parsed)) return refuse(std::move(*why));
+      game.emplace(std::get<TGame>(std::move(parsed)));
     } else if (argument == "-q" || argument == "--quiet") {
       command.Quiet = true;
       main_form = &argument;
@@ -230,35 +258,64 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
     command.Form = help != nullptr ? EForm::Help : EForm::Version;
     return {std::move(command), {}};
   }
-  if (const std::string* other = distinct != nullptr ? distinct : main_form;
-      decode != nullptr && other != nullptr) {
-    return refuse("options " + Quoted(*decode) + " and " + Quoted(*other) + " exclude each other");
+  for (const std::string* other : {distinct, draws, main_form}) {
+    if (decode != nullptr && other != nullptr) {
+      return refuse("options " + Quoted(*decode) + " and " + Quoted(*other) +
+                    " exclude each other");
+    }
   }
-  const auto operands = arguments.subspan(first_operand);
+  auto operands = arguments.subspan(first_operand);
 
   if (decode != nullptr) {
-    if (operands.empty()) return refuse("expected a mode (L or M), then any ticket numbers");
-    const TLottery* const lottery = FindLottery(operands[0]);
-    if (lottery == nullptr) return refuse(InvalidMode(operands[0]));
+    if (!game) {
+      if (operands.empty()) return refuse("expected a mode (L or M), then any ticket numbers");
+      const TLottery* const lottery = FindLottery(operands[0]);
+      if (lottery == nullptr) return refuse(InvalidMode(operands[0]));
+      command.Lottery = lottery;
+      game.emplace(GameOfLottery(*lottery));
+      operands = operands.subspan(1);
+    }
     command.Form = EForm::Decode;
-    command.Lottery = lottery;
-    for (const std::string& text : operands.subspan(1)) {
-      const std::int32_t ticket = ParseTicket(text, lottery->Range);
-      if (ticket == 0) return refuse("invalid ticket " + Quoted(text) + " " + TicketRule(*lottery));
+    for (const std::string& text : operands) {
+      const std::uint64_t ticket = ParseTicket(text, game->Range());
+      if (ticket == 0) return refuse("invalid ticket " + Quoted(text) + " " + TicketRule(*game));
       command.Tickets.push_back(ticket);
     }
+    command.Game = std::move(game);
     return {std::move(command), {}};
   }
 
-  TCheckedArguments checked = CheckArguments(operands);
-  if (!checked.Request) return refuse(std::move(checked.Refusal));
   command.Distinct = distinct != nullptr;
-  command.Run = std::move(*checked.Request);
-  command.Lottery = FindLottery(operands[0]);
-  if (command.Distinct && command.Run.Count > command.Run.Range) {
+  command.Draws = draws != nullptr;
+  std::uint64_t range = 0;
+  std::string name;
+  if (game) {
+    if (operands.size() == 3 && FindLottery(operands[0]) != nullptr) {
+      return refuse("a game replaces the mode: " + Quoted(*game_option) + " or " +
+                    Quoted(operands[0]) + ", not both");
+    }
+    if (operands.size() != 2) {
+      return refuse("expected 2 arguments after a game (count, file), got " +
+                    std::to_string(operands.size()));
+    }
+    const auto count = CheckCount(operands[0]);
+    if (!count) return refuse(InvalidCount(operands[0]));
+    command.Run = TRunRequest{0, *count, operands[1]};
+    range = game->Range();
+    name = game->Name();
+    command.Game = std::move(game);
+  } else {
+    TCheckedArguments checked = CheckArguments(operands);
+    if (!checked.Request) return refuse(std::move(checked.Refusal));
+    command.Run = std::move(*checked.Request);
+    command.Lottery = FindLottery(operands[0]);
+    range = static_cast<std::uint64_t>(command.Run.Range);
+    name = std::string(1, command.Lottery->Letter);
+  }
+  if (command.Distinct && static_cast<std::uint64_t>(command.Run.Count) > range) {
     return refuse("count " + std::to_string(command.Run.Count) + " is above the " +
-                  std::to_string(command.Run.Range) + " tickets of " + command.Lottery->Letter +
-                  ", and " + Quoted(*distinct) + " writes each at most once");
+                  std::to_string(range) + " tickets of " + name + ", and " + Quoted(*distinct) +
+                  " writes each at most once");
   }
   return {std::move(command), {}};
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/game.h"
 #include "driver/lottery.h"
 
 namespace ticketgen {
@@ -32,12 +33,12 @@ const TLottery* FindLottery(std::string_view mode);
 // Its ticket range.
 std::optional<std::int32_t> LotteryRange(std::string_view mode);
 
-// What a ticket number of `lottery` is, for a diagnostic that refuses one:
-// "for L (a whole number from 1 to 13983816)".
-std::string TicketRule(const TLottery& lottery);
+// What a ticket number of `game` is, for a diagnostic that refuses one:
+// "for L (a whole number from 1 to 13983816)", "for 5/50+2/12 (...)".
+std::string TicketRule(const TGame& game);
 
 struct TRunRequest {
-  std::int32_t Range = 0;  // tickets are drawn from 1..Range
+  std::int32_t Range = 0;  // tickets are drawn from 1..Range; 0 for a game
   std::int32_t Count = 0;  // 1..2147483647
   std::string FileName;
 };
@@ -58,8 +59,8 @@ TCheckedArguments CheckArguments(std::span<const std::string> arguments);
 
 // What a command line asks for.
 enum class EForm {
-  Draw,     // [--distinct] MODE COUNT FILE
-  Decode,   // --decode MODE [TICKET...]
+  Draw,     // [--distinct] [--draws] MODE COUNT FILE, or -g GAME COUNT FILE
+  Decode,   // --decode MODE [TICKET...], or -g GAME [TICKET...]
   Help,     // --help
   Version,  // --version
 };
@@ -67,12 +68,14 @@ enum class EForm {
 struct TCommand {
   EForm Form = EForm::Draw;
   bool Distinct = false;                    // Draw: no ticket number twice
+  bool Draws = false;                       // Draw: each line the ticket's draw
   bool Quiet = false;                       // Draw: no counter
   bool LfLines = false;                     // Draw: lines end in LF alone, not CR LF
   std::optional<std::string> RandomSource;  // Draw: the seed's bytes come from this file
   TRunRequest Run;                          // Draw
-  const TLottery* Lottery = nullptr;        // Draw and Decode
-  std::vector<std::int32_t> Tickets;        // Decode; none means standard input
+  const TLottery* Lottery = nullptr;        // Draw and Decode with a mode
+  std::optional<TGame> Game;                // Draw and Decode with -g GAME
+  std::vector<std::uint64_t> Tickets;       // Decode; none means standard input
 };
 
 // Either a command or the reason the command line was refused.
@@ -82,13 +85,15 @@ struct TCheckedCommand {
 };
 
 // Checks a whole command line (the arguments after the program's name, empty
-// ones dropped). Options come first: -u/--distinct, -q/--quiet, --lf,
-// --random-source=FILE (or --random-source FILE), -d/--decode, -h/--help
-// (and /? where `slash_help`), --version. The first argument that does not
-// begin with '-' ends them, and so does "--", which is dropped; any other
-// argument beginning with '-' before that is an unknown option. --help and
-// --version stand alone, and --decode excludes the options of the main
-// form. A command line without options is the main form, checked by
+// ones dropped). Options come first: -u/--distinct, --draws, -g/--game GAME
+// (or --game=GAME), -q/--quiet, --lf, --random-source=FILE (or
+// --random-source FILE), -d/--decode, -h/--help (and /? where `slash_help`),
+// --version. The first argument that does not begin with '-' ends them, and
+// so does "--", which is dropped; any other argument beginning with '-'
+// before that is an unknown option. --help and --version stand alone, and
+// --decode excludes the options of the main form other than a game. A game
+// takes the mode's place. A command line without options is the main form,
+// checked by
 // CheckArguments.
 TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool slash_help);
 

@@ -138,15 +138,18 @@ TEST(CheckCommandLine, FormsAndOptions) {
       case EForm::Version:
         return "version";
       case EForm::Decode: {
-        std::string text = std::string("decode ") + c.Lottery->Letter;
-        for (const std::int32_t ticket : c.Tickets) text.append(" ").append(std::to_string(ticket));
+        std::string text = "decode " + c.Game->Name();
+        for (const std::uint64_t ticket : c.Tickets)
+          text.append(" ").append(std::to_string(ticket));
         return text;
       }
       case EForm::Draw:
-        return std::string(c.Distinct ? "distinct " : "draw ") + (c.Quiet ? "quiet " : "") +
-               (c.LfLines ? "lf " : "") +
+        return std::string(c.Distinct ? "distinct " : "draw ") + (c.Draws ? "draws " : "") +
+               (c.Quiet ? "quiet " : "") + (c.LfLines ? "lf " : "") +
                (c.RandomSource ? "seed=" + *c.RandomSource + " " : std::string()) +
-               c.Lottery->Letter + " " + std::to_string(c.Run.Count) + " " + c.Run.FileName;
+               (c.Game ? c.Game->Name() + " of " + std::to_string(c.Game->Range())
+                       : std::string(1, c.Lottery->Letter)) +
+               " " + std::to_string(c.Run.Count) + " " + c.Run.FileName;
     }
     return "?";
   };
@@ -209,6 +212,37 @@ TEST(CheckCommandLine, FormsAndOptions) {
        "refused: expected 3 arguments (mode, count, file), got 4; options go before the mode: "
        "ticketgen --lf M '$3E8' t.txt"},
       {{"L", "5", "f", "--frobnicate"}, "refused: expected 3 arguments (mode, count, file), got 4"},
+      // Games take the mode's place, in every form of the option.
+      {{"-g", "5/50+2/12", "5", "f"}, "draw 5/50+2/12 of 139838160 5 f"},
+      {{"--game", "6/49", "5", "f"}, "draw 6/49 of 13983816 5 f"},
+      {{"--game=20/80", "-u", "--draws", "5", "f"},
+       "distinct draws 20/80 of 3535316142212174320 5 f"},
+      {{"-g", "1/1", "-g", "2/5+1/3", "5", "f"}, "draw 2/5+1/3 of 30 5 f"},
+      {{"--draws", "L", "5", "f"}, "draw draws L 5 f"},
+      {{"-g", "6/49", "-d"}, "decode 6/49"},
+      {{"-d", "-g", "5/70+1/25", "1", "302575350", "00302575350"},
+       "decode 5/70+1/25 1 302575350 302575350"},
+      {{"-d", "-g", "20/80+2/3", "10605948426636522960"}, "decode 20/80+2/3 10605948426636522960"},
+      {{"-d", "-g", "20/80+2/3", "10605948426636522961"},
+       "refused: invalid ticket '10605948426636522961' for 20/80+2/3 (a whole number from 1 to "
+       "10605948426636522960)"},
+      {{"-d", "-g", "1/1", "99999999999999999999"},
+       "refused: invalid ticket '99999999999999999999' for 1/1 (a whole number from 1 to 1)"},
+      {{"-g"}, "refused: option '-g' needs a game, such as 6/49 or 5/50+2/12"},
+      {{"-u", "--game"}, "refused: option '--game' needs a game, such as 6/49 or 5/50+2/12"},
+      {{"-g", "6/49", "L", "5", "f"}, "refused: a game replaces the mode: '-g' or 'L', not both"},
+      {{"-g", "6/49", "5"}, "refused: expected 2 arguments after a game (count, file), got 1"},
+      {{"-g", "6/49", "0", "f"},
+       "refused: invalid count '0' (a whole number from 1 to 2147483647, decimal or $/0x "
+       "hexadecimal)"},
+      {{"-u", "-g", "2/5+1/3", "31", "f"},
+       "refused: count 31 is above the 30 tickets of 2/5+1/3, and '-u' writes each at most once"},
+      {{"-d", "--draws", "L"}, "refused: options '-d' and '--draws' exclude each other"},
+      {{"-g", "L", "5", "f"},
+       "refused: invalid game 'L': a game is one or more pools K/N joined by '+', such as 6/49 "
+       "or 5/50+2/12"},
+      // Before the game was known, -g was an unknown option: still refused.
+      {{"-gL", "5", "f"}, "refused: unknown option '-gL'"},
   };
   for (const Case& c : cases) EXPECT_EQ(show(CheckCommandLine(c.arguments, false)), c.expected);
   const std::vector<std::string> slash_help{"/?"};

@@ -4,6 +4,7 @@
 // failed write nothing more is written, and Status() keeps that failure.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -154,6 +155,24 @@ class TOutputChannel {
     Store(buffer_.data() + used + 8, Load(text.Bytes.data() + 8));
     used_ = used + text.Size;
     if (used_ >= pass_on_at_) PassOn();
+  }
+
+  // Bytes of any length, such as a line of a draw: placed in the buffer as
+  // far as it has room, each full block passed on; a channel written at
+  // once passes them on in one write.
+  void Write(std::string_view bytes) {
+    if (immediate_) {
+      Flush();
+      Emit(bytes.data(), bytes.size());
+      return;
+    }
+    while (!bytes.empty()) {
+      const std::size_t size = std::min(bytes.size(), kBufferSize - used_);
+      std::memcpy(buffer_.data() + used_, bytes.data(), size);
+      used_ += size;
+      bytes.remove_prefix(size);
+      if (used_ >= pass_on_at_) PassOn();
+    }
   }
 
   // Passes any buffered bytes to the sink.

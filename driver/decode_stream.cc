@@ -16,12 +16,12 @@ TDecodeOutcome WriteFailed(const TTextOutput& out) {
 }
 
 // Writes the draw of `ticket` as a line; false once a write has failed.
-template <typename Decoder>
-bool WriteDraw(const Decoder& decoder, std::int32_t ticket, std::string_view line_end,
+template <typename Lines>
+bool WriteDraw(const Lines& lines, std::uint64_t ticket, std::string_view line_end,
                TTextOutput& out) {
-  char* const room = out.Room(Decoder::kMaxLine + 3);
+  char* const room = out.Room(lines.MaxLine());
   if (room == nullptr) return false;
-  out.Commit(WriteDrawLine(decoder.Decode(ticket), line_end, room));
+  out.Commit(lines.Write(ticket, line_end, room));
   out.EndLine();
   return true;
 }
@@ -61,10 +61,10 @@ class TInputBuffer {
   bool ended_ = false;
 };
 
-template <typename Decoder>
-TDecodeOutcome DecodeStreamWith(const Decoder& decoder, TByteSource& in, std::string_view line_end,
+template <typename Lines>
+TDecodeOutcome DecodeStreamWith(const Lines& lines, TByteSource& in, std::string_view line_end,
                                 TTextOutput& out, std::size_t buffer_size) {
-  constexpr auto kRange = static_cast<std::uint32_t>(Decoder::kRange);
+  const std::uint64_t range = lines.Range();
   TInputBuffer input(in, buffer_size);
   // Writes out what is decoded, then reads on: false at the end of the
   // input or on a failure, which `failure` then holds.
@@ -81,23 +81,23 @@ TDecodeOutcome DecodeStreamWith(const Decoder& decoder, TByteSource& in, std::st
   };
   for (std::uint64_t line = 1;; ++line) {
     if (input.Next == input.End && !read_more()) break;
-    // The common line, whole in the buffer: 1 to 8 digits of a ticket
-    // number, then LF or CR LF. The LF past the buffer's bytes ends the
-    // scan but not the line.
+    // The common line, whole in the buffer: 1 to 19 digits of a ticket
+    // number (below 10^19, so the value cannot overflow), then LF or CR LF.
+    // The LF past the buffer's bytes ends the scan but not the line.
     char* at = input.Next;
-    std::uint32_t value = 0;
+    std::uint64_t value = 0;
     while (static_cast<unsigned char>(*at - '0') < 10) {
-      value = value * 10 + static_cast<std::uint32_t>(*at++ - '0');
+      value = value * 10 + static_cast<std::uint64_t>(*at++ - '0');
     }
     const auto digits = at - input.Next;
     at += *at == '\r' ? 1 : 0;
-    std::int32_t ticket = 0;
-    if (*at == '\n' && at < input.End && digits >= 1 && digits <= 8 && value - 1 < kRange) {
+    std::uint64_t ticket = 0;
+    if (*at == '\n' && at < input.End && digits >= 1 && digits <= 19 && value - 1 < range) {
       input.Next = at + 1;
-      ticket = static_cast<std::int32_t>(value);
+      ticket = value;
     } else {
       // Any other line, which may run on past the bytes in the buffer.
-      TTicketLine text(Decoder::kRange, line == 1);
+      TTicketLine text(range, line == 1);
       bool input_ended = false;
       for (;;) {
         const auto available = static_cast<std::size_t>(input.End - input.Next);
@@ -126,7 +126,7 @@ TDecodeOutcome DecodeStreamWith(const Decoder& decoder, TByteSource& in, std::st
         return {EKind::BadLine, line, std::string(text.Text().Shown()), text.Text().Cut(), {}};
       }
     }
-    if (!WriteDraw(decoder, ticket, line_end, out)) return WriteFailed(out);
+    if (!WriteDraw(lines, ticket, line_end, out)) return WriteFailed(out);
   }
   if (failure.Kind != EKind::Done) return failure;
   out.Flush();
@@ -135,11 +135,11 @@ TDecodeOutcome DecodeStreamWith(const Decoder& decoder, TByteSource& in, std::st
 
 }  // namespace
 
-TDecodeOutcome DecodeTickets(const TLottery& lottery, std::span<const std::int32_t> tickets,
+TDecodeOutcome DecodeTickets(const TGame& game, std::span<const std::uint64_t> tickets,
                              std::string_view line_end, TTextOutput& out) {
-  return WithDecoder(lottery, [&](const auto& decoder) {
-    const bool written = std::all_of(tickets.begin(), tickets.end(), [&](std::int32_t ticket) {
-      return WriteDraw(decoder, ticket, line_end, out);
+  return WithDrawLines(game, [&](const auto& lines) {
+    const bool written = std::all_of(tickets.begin(), tickets.end(), [&](std::uint64_t ticket) {
+      return WriteDraw(lines, ticket, line_end, out);
     });
     if (!written) return WriteFailed(out);
     out.Flush();
@@ -147,10 +147,10 @@ TDecodeOutcome DecodeTickets(const TLottery& lottery, std::span<const std::int32
   });
 }
 
-TDecodeOutcome DecodeStream(const TLottery& lottery, TByteSource& in, std::string_view line_end,
+TDecodeOutcome DecodeStream(const TGame& game, TByteSource& in, std::string_view line_end,
                             TTextOutput& out, std::size_t buffer_size) {
-  return WithDecoder(lottery, [&](const auto& decoder) {
-    return DecodeStreamWith(decoder, in, line_end, out, buffer_size);
+  return WithDrawLines(game, [&](const auto& lines) {
+    return DecodeStreamWith(lines, in, line_end, out, buffer_size);
   });
 }
 

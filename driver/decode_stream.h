@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "driver/decode.h"
+#include "driver/game.h"
 #include "driver/io_error.h"
-#include "driver/lottery.h"
 #include "driver/text_output.h"
 
 namespace ticketgen {
@@ -37,12 +37,13 @@ struct TDecodeOutcome {
   TIoStatus Status;        // ReadFailed, WriteFailed: the failure
 };
 
-// Writes the draw of each of `tickets` (each in 1..lottery.Range), then
-// flushes `out`. Done, or WriteFailed.
-TDecodeOutcome DecodeTickets(const TLottery& lottery, std::span<const std::int32_t> tickets,
+// Writes the draw of each of `tickets` (each in 1..game.Range()), then
+// flushes `out`, whose capacity is at least game.MaxLine(). Done, or
+// WriteFailed.
+TDecodeOutcome DecodeTickets(const TGame& game, std::span<const std::uint64_t> tickets,
                              std::string_view line_end, TTextOutput& out);
 
-// Reads `in` to its end, one ticket number of `lottery` per line (see
+// Reads `in` to its end, one ticket number of `game` per line (see
 // TTicketLine; a last line without a line end counts, an input that ends
 // with a line end has no empty line after it, and a byte-order mark that
 // starts the input is skipped), and writes the draw of
@@ -50,7 +51,7 @@ TDecodeOutcome DecodeTickets(const TLottery& lottery, std::span<const std::int32
 // every line before it. Whatever has been decoded is written out before
 // each read, so a reader sees each line's draw before the tool waits for
 // the next line. `buffer_size` is the most read at once.
-TDecodeOutcome DecodeStream(const TLottery& lottery, TByteSource& in, std::string_view line_end,
+TDecodeOutcome DecodeStream(const TGame& game, TByteSource& in, std::string_view line_end,
                             TTextOutput& out, std::size_t buffer_size = std::size_t{128} << 10);
 
 }  // namespace ticketgen

@@ -38,18 +38,21 @@ class TScriptedInput final : public TByteSource {
   std::size_t at_ = 0;
 };
 
+const TGame kGameL = GameOfLottery(kLotteryL);
+const TGame kGameM = GameOfLottery(kLotteryM);
+
 struct TDecoded {
   TDecodeOutcome outcome;
   std::string out;
 };
 
 TDecoded Decode(const std::string& input, std::size_t piece = 1 << 20,
-                std::size_t buffer_size = 1 << 10, const TLottery& lottery = kLotteryL) {
+                std::size_t buffer_size = 1 << 10, const TGame& game = kGameL) {
   TScriptedInput in(input, piece);
   TRecordingSink sink;
   TTextOutput out(sink, false, 64);
   TDecoded decoded;
-  decoded.outcome = DecodeStream(lottery, in, "\n", out, buffer_size);
+  decoded.outcome = DecodeStream(game, in, "\n", out, buffer_size);
   decoded.out = sink.All();
   return decoded;
 }
@@ -235,8 +238,8 @@ TEST(DecodeStream, ByteOrderMarkAndLastCr) {
 }
 
 TEST(DecodeStream, RangeIsTheLotterys) {
-  EXPECT_EQ(Decode("850668\n", 1 << 20, 1 << 10, kLotteryM).out, "38 39 40 41 42\n");
-  const TDecoded decoded = Decode("850669\n", 1 << 20, 1 << 10, kLotteryM);
+  EXPECT_EQ(Decode("850668\n", 1 << 20, 1 << 10, kGameM).out, "38 39 40 41 42\n");
+  const TDecoded decoded = Decode("850669\n", 1 << 20, 1 << 10, kGameM);
   EXPECT_EQ(decoded.outcome.Kind, TDecodeOutcome::EKind::BadLine);
 }
 
@@ -254,7 +257,7 @@ TEST(DecodeStream, AFailedReadIsReportedAfterTheLinesBeforeIt) {
       TScriptedInput in(c.input, piece, {5});
       TRecordingSink sink;
       TTextOutput out(sink, false);
-      const TDecodeOutcome outcome = DecodeStream(kLotteryL, in, "\n", out);
+      const TDecodeOutcome outcome = DecodeStream(kGameL, in, "\n", out);
       EXPECT_EQ(outcome.Kind, TDecodeOutcome::EKind::ReadFailed) << c.input;
       EXPECT_EQ(outcome.Status, TIoStatus{5}) << c.input;
       EXPECT_EQ(sink.All(), c.out) << c.input;
@@ -271,7 +274,7 @@ TEST(DecodeStream, AFailedWriteStopsTheReading) {
   TRecordingSink sink;
   sink.fail_at = 2;
   TTextOutput out(sink, false, 4096);
-  const TDecodeOutcome outcome = DecodeStream(kLotteryL, in, "\n", out, 4096);
+  const TDecodeOutcome outcome = DecodeStream(kGameL, in, "\n", out, 4096);
   EXPECT_EQ(outcome.Kind, TDecodeOutcome::EKind::WriteFailed);
   EXPECT_EQ(outcome.Status, TIoStatus{ENOSPC});
   EXPECT_LE(in.reads, 4);
@@ -284,14 +287,14 @@ TEST(DecodeStream, DecodedLinesGoOutBeforeWaitingForInput) {
     TScriptedInput in("1\n2\n3\n", 2);
     TRecordingSink sink;
     TTextOutput out(sink, terminal);
-    EXPECT_EQ(DecodeStream(kLotteryL, in, "\n", out).Kind, TDecodeOutcome::EKind::Done);
+    EXPECT_EQ(DecodeStream(kGameL, in, "\n", out).Kind, TDecodeOutcome::EKind::Done);
     EXPECT_EQ(sink.writes,
               (std::vector<std::string>{"1 2 3 4 5 6\n", "1 2 3 4 5 7\n", "1 2 3 4 5 8\n"}));
   }
   TScriptedInput in("1\n2\n3\n", 100);
   TRecordingSink sink;
   TTextOutput out(sink, true);
-  EXPECT_EQ(DecodeStream(kLotteryL, in, "\n", out).Kind, TDecodeOutcome::EKind::Done);
+  EXPECT_EQ(DecodeStream(kGameL, in, "\n", out).Kind, TDecodeOutcome::EKind::Done);
   EXPECT_EQ(sink.writes.size(), 3u) << "a terminal gets each line in a write of its own";
 }
 
@@ -318,8 +321,9 @@ TEST(DecodeTickets, LongestLinesAtEveryFillLevel) {
       TRecordingSink sink;
       TTextOutput out(sink, false, kCapacity);
       out.Write(std::string(fill, 'x'));
-      const std::int32_t tickets[] = {c.ticket, c.ticket, c.ticket};
-      EXPECT_EQ(DecodeTickets(*c.lottery, tickets, c.line_end, out).Kind,
+      const auto ticket = static_cast<std::uint64_t>(c.ticket);
+      const std::uint64_t tickets[] = {ticket, ticket, ticket};
+      EXPECT_EQ(DecodeTickets(GameOfLottery(*c.lottery), tickets, c.line_end, out).Kind,
                 TDecodeOutcome::EKind::Done);
       EXPECT_EQ(sink.All(), std::string(fill, 'x') + c.line + c.line + c.line)
           << c.ticket << " after " << fill << " bytes";
@@ -331,8 +335,8 @@ TEST(DecodeTickets, LongestLinesAtEveryFillLevel) {
 TEST(DecodeTickets, EachTicketALineThenAFlush) {
   TRecordingSink sink;
   TTextOutput out(sink, false);
-  const std::int32_t tickets[] = {38, 850668};
-  EXPECT_EQ(DecodeTickets(kLotteryM, tickets, "\r\n", out).Kind, TDecodeOutcome::EKind::Done);
+  const std::uint64_t tickets[] = {38, 850668};
+  EXPECT_EQ(DecodeTickets(kGameM, tickets, "\r\n", out).Kind, TDecodeOutcome::EKind::Done);
   EXPECT_EQ(sink.writes, (std::vector<std::string>{"1 2 3 4 42\r\n38 39 40 41 42\r\n"}));
 }
 

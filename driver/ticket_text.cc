@@ -23,13 +23,14 @@ void TTicketText::Add(std::string_view bytes) {
       case EState::Before:
         if (IsBlank(c)) continue;
         state_ = digit ? EState::Digits : EState::Bad;
-        if (digit) value_ = c - '0';
+        if (digit) value_ = static_cast<std::uint64_t>(c - '0');
         continue;
       case EState::Digits:
         if (digit) {
-          // Held just past the range, so it cannot overflow.
-          value_ = value_ * 10 + (c - '0');
-          if (value_ > range_) value_ = range_ + 1;
+          // Checked before it is computed, so it cannot overflow.
+          const auto d = static_cast<std::uint64_t>(c - '0');
+          if (range_ < d || value_ > (range_ - d) / 10) above_ = true;
+          if (!above_) value_ = value_ * 10 + d;
         } else {
           state_ = IsBlank(c) ? EState::After : EState::Bad;
         }
@@ -43,12 +44,12 @@ void TTicketText::Add(std::string_view bytes) {
   }
 }
 
-std::int32_t TTicketText::Ticket() const {
+std::uint64_t TTicketText::Ticket() const {
   const bool number = state_ == EState::Digits || state_ == EState::After;
-  return number && value_ >= 1 && value_ <= range_ ? value_ : 0;
+  return number && !above_ && value_ >= 1 && value_ <= range_ ? value_ : 0;
 }
 
-std::int32_t ParseTicket(std::string_view text, std::int32_t range) {
+std::uint64_t ParseTicket(std::string_view text, std::uint64_t range) {
   TTicketText ticket(range);
   ticket.Add(text);
   return ticket.Ticket();

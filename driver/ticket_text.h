@@ -21,7 +21,7 @@ class TTicketText {
  public:
   static constexpr std::size_t kShownBytes = ticketgen::kShownBytes;
 
-  explicit TTicketText(std::int32_t range) : range_(range) {}
+  explicit TTicketText(std::uint64_t range) : range_(range) {}
 
   // Adds the next bytes of the text.
   void Add(std::string_view bytes);
@@ -31,7 +31,7 @@ class TTicketText {
   void Show(std::string_view bytes);
 
   // The ticket number of the text so far, or 0 when it is not one.
-  [[nodiscard]] std::int32_t Ticket() const;
+  [[nodiscard]] std::uint64_t Ticket() const;
 
   // The first kShownBytes of the text, and whether more followed.
   [[nodiscard]] std::string_view Shown() const { return {shown_.data(), shown_size_}; }
@@ -40,17 +40,18 @@ class TTicketText {
  private:
   enum class EState { Before, Digits, After, Bad };
 
-  std::int32_t range_;
+  std::uint64_t range_;
   EState state_ = EState::Before;
-  // The digits' value so far, held at range_ + 1 once it is past range_.
-  std::int32_t value_ = 0;
+  // The digits' value so far, while it is within range_.
+  std::uint64_t value_ = 0;
+  bool above_ = false;  // the digits' value is past range_
   std::array<char, kShownBytes> shown_{};
   std::size_t shown_size_ = 0;
   bool cut_ = false;
 };
 
 // The ticket number `text` holds, or 0 when it holds none of 1..range.
-std::int32_t ParseTicket(std::string_view text, std::int32_t range);
+std::uint64_t ParseTicket(std::string_view text, std::uint64_t range);
 
 // One line of input, read as a ticket number: the line end (LF, with a CR
 // directly before it, or the end of the input after a CR) is not part of
@@ -66,7 +67,7 @@ std::int32_t ParseTicket(std::string_view text, std::int32_t range);
 class TTicketLine {
  public:
   // `first`: the input's first line.
-  explicit TTicketLine(std::int32_t range, bool first = false) : text_(range), bom_open_(first) {}
+  explicit TTicketLine(std::uint64_t range, bool first = false) : text_(range), bom_open_(first) {}
 
   // Adds the next bytes of the line, without its LF.
   void Add(std::string_view bytes);
@@ -76,7 +77,7 @@ class TTicketLine {
   void End(bool input_ended);
 
   // The line is complete: its ticket number, or 0 when it is not one.
-  [[nodiscard]] std::int32_t Ticket() const { return text_.Ticket(); }
+  [[nodiscard]] std::uint64_t Ticket() const { return text_.Ticket(); }
   [[nodiscard]] const TTicketText& Text() const { return text_; }
 
  private:

@@ -38,6 +38,18 @@ TEST(ParseTicket, DigitsWithBlanksAroundAndInRange) {
   for (const Case& c : cases)
     EXPECT_EQ(ParseTicket(c.text, kRangeL), c.ticket) << "'" << c.text << "'";
   EXPECT_EQ(ParseTicket("850668", kRangeM), 850668);
+  // Up to 2^64 - 1, for games: no value wraps round past it.
+  constexpr std::uint64_t kMax = 18446744073709551615u;
+  EXPECT_EQ(ParseTicket("18446744073709551615", kMax), kMax);
+  EXPECT_EQ(ParseTicket("018446744073709551615 ", kMax), kMax);
+  EXPECT_EQ(ParseTicket("18446744073709551616", kMax), 0u);
+  EXPECT_EQ(ParseTicket("18446744073709551617", kMax), 0u);  // 2^64 + 1 would wrap to 1
+  EXPECT_EQ(ParseTicket("18446744073709551625", kMax), 0u);
+  EXPECT_EQ(ParseTicket("36893488147419103233", kMax), 0u);
+  EXPECT_EQ(ParseTicket("10605948426636522960", 10605948426636522960u), 10605948426636522960u);
+  EXPECT_EQ(ParseTicket("10605948426636522961", 10605948426636522960u), 0u);
+  EXPECT_EQ(ParseTicket("2", 1), 0u);
+  EXPECT_EQ(ParseTicket("12", 1), 0u);
   EXPECT_EQ(ParseTicket("850669", kRangeM), 0);
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <charconv>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -13,6 +15,7 @@
 #include "driver/command_line.h"
 #include "driver/decode_stream.h"
 #include "driver/draw.h"
+#include "driver/game.h"
 #include "driver/quote.h"
 #include "driver/text_output.h"
 #include "driver/version.h"
@@ -22,8 +25,8 @@ namespace ticketgen {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: ticketgen [OPTION...] L|M COUNT FILE\n"
-    "       ticketgen --decode L|M [TICKET...]\n"
+    "usage: ticketgen [OPTION...] L|M|-g GAME COUNT FILE\n"
+    "       ticketgen --decode L|M|-g GAME [TICKET...]\n"
     "       ticketgen --help | --version\n";
 
 constexpr std::string_view kHelp =
@@ -34,6 +37,10 @@ constexpr std::string_view kHelp =
     "Lotteries (only the first character counts, in either case):\n"
     "  L   6 of 49, ticket numbers 1 to 13983816\n"
     "  M   5 of 42, ticket numbers 1 to 850668\n"
+    "Any other game, in place of the lottery:\n"
+    "  -g, --game GAME  pools K/N joined by +, each K numbers out of 1..N\n"
+    "                   (1 <= K <= N <= 999), such as 6/59, 20/80, 5/50+2/12;\n"
+    "                   tickets 1 to the product of C(N, K) over the pools\n"
     "\n"
     "COUNT is 1 to 2147483647, decimal or hexadecimal after $, x or 0x (quote\n"
     "'$3E8' in a shell). FILE - is standard output: the tickets without the\n"
@@ -41,6 +48,8 @@ constexpr std::string_view kHelp =
     "\n"
     "Options:\n"
     "  -u, --distinct  write no ticket number twice (COUNT at most the range)\n"
+    "      --draws     write each ticket's draw, the numbers to mark, in\n"
+    "                  place of its number (\"5 12 20 33 41 + 3 9\")\n"
     "  -q, --quiet     no counter; it is also left out when standard output is\n"
 #ifdef _WIN32
     "                  NUL\n"
@@ -171,20 +180,21 @@ int PrintText(std::string_view text, platform::EStandardOutput standard_output) 
 
 int RunDecode(const TCommand& command, platform::EStandardOutput standard_output,
               bool input_closed) {
+  const TGame& game = *command.Game;
   TStandardOutputSink sink(standard_output);
-  TTextOutput out(sink, platform::IsTerminal(platform::StandardOutput()));
+  TTextOutput out(sink, platform::IsTerminal(platform::StandardOutput()),
+                  std::max(TTextOutput::kDefaultCapacity, game.MaxLine()));
   TStandardInput in(input_closed);
   const TDecodeOutcome outcome =
-      command.Tickets.empty()
-          ? DecodeStream(*command.Lottery, in, platform::kTextLineEnd, out)
-          : DecodeTickets(*command.Lottery, command.Tickets, platform::kTextLineEnd, out);
+      command.Tickets.empty() ? DecodeStream(game, in, platform::kTextLineEnd, out)
+                              : DecodeTickets(game, command.Tickets, platform::kTextLineEnd, out);
   switch (outcome.Kind) {
     case TDecodeOutcome::EKind::Done:
       return 0;
     case TDecodeOutcome::EKind::BadLine:
-      WriteStandardError(Diagnostic(
-          "standard input, line " + std::to_string(outcome.Line) + ": invalid ticket " +
-          Quoted(outcome.Shown) + (outcome.Cut ? "..." : "") + " " + TicketRule(*command.Lottery)));
+      WriteStandardError(Diagnostic("standard input, line " + std::to_string(outcome.Line) +
+                                    ": invalid ticket " + Quoted(outcome.Shown) +
+                                    (outcome.Cut ? "..." : "") + " " + TicketRule(game)));
       return 1;
     case TDecodeOutcome::EKind::ReadFailed:
       WriteStandardError(
@@ -278,26 +288,83 @@ std::optional<std::string> ReadSeed(const std::string& name,
   return std::nullopt;
 }
 
-// Writes ticket lines, ended by kEnd, to the file and, unless it is null,
-// the count so far to `counter`, each write followed by a check of its
-// channel. After the first failure, or once a request to stop has come, it
-// writes nothing more.
+// The text that ends a ticket line, of a number or of a draw.
+constexpr std::string_view LineEndText(ELineEnd end) {
+  return end == ELineEnd::CrLf ? "\r\n" : "\n";
+}
+
+// The line of a ticket of L or M: its number.
 template <ELineEnd kEnd>
+struct TNumberLine {
+  void operator()(TOutputChannel& file, std::int32_t ticket) const {
+    file.template WriteLine<kEnd>(static_cast<std::uint32_t>(ticket));
+  }
+};
+
+// The line of a game's ticket number, for games of fewer than 10^14
+// tickets: the text fits one TShortText.
+struct TShortNumberLine {
+  std::string_view LineEnd;
+  void operator()(TOutputChannel& file, std::uint64_t ticket) const {
+    TShortText text;
+    char* end = std::to_chars(text.Bytes.data(), text.Bytes.data() + 14, ticket).ptr;
+    end = std::copy(LineEnd.begin(), LineEnd.end(), end);
+    text.Size = static_cast<std::size_t>(end - text.Bytes.data());
+    file.WriteShort(text);
+  }
+};
+
+// The line of a game's ticket number, of up to 20 digits.
+struct TLongNumberLine {
+  std::string_view LineEnd;
+  void operator()(TOutputChannel& file, std::uint64_t ticket) const {
+    std::array<char, 24> text{};
+    char* end = std::to_chars(text.data(), text.data() + 20, ticket).ptr;
+    end = std::copy(LineEnd.begin(), LineEnd.end(), end);
+    file.Write({text.data(), static_cast<std::size_t>(end - text.data())});
+  }
+};
+
+// The line of a ticket's draw (--draws), from a game's draw lines.
+template <typename Lines>
+class TDrawLine {
+ public:
+  TDrawLine(Lines lines, std::string_view line_end)
+      : lines_(lines), line_end_(line_end), text_(lines.MaxLine()) {}
+  template <typename Ticket>
+  void operator()(TOutputChannel& file, Ticket ticket) {
+    const char* const end =
+        lines_.Write(static_cast<std::uint64_t>(ticket), line_end_, text_.data());
+    file.Write({text_.data(), static_cast<std::size_t>(end - text_.data())});
+  }
+
+ private:
+  Lines lines_;
+  std::string_view line_end_;
+  std::vector<char> text_;
+};
+
+// Writes ticket lines to the file, each made by `Line`, and, unless it is
+// null, the count so far to `counter`, each write followed by a check of
+// its channel. After the first failure, or once a request to stop has
+// come, it writes nothing more.
+template <typename Line>
 class TTicketWriter {
  public:
-  TTicketWriter(TOutputChannel& file, TOutputChannel* counter, TCounterText& counted)
-      : file_(file), counter_(counter), counted_(counted) {}
+  TTicketWriter(TOutputChannel& file, TOutputChannel* counter, TCounterText& counted, Line line)
+      : file_(file), counter_(counter), counted_(counted), line_(std::move(line)) {}
 
   // Writes `ticket`'s line and count; false once a write has failed or the
   // run is to stop.
-  bool Write(std::int32_t ticket) {
+  template <typename Ticket>
+  bool Write(Ticket ticket) {
     // One load and one branch a ticket, so that an interrupted run ends
     // after a whole line.
     if (platform::StopRequest() != 0) return ok_ = false;
     // The statuses are tested in place, and the failure built only at the
     // end: building an empty optional on every ticket costs about 18
     // instructions.
-    file_.template WriteLine<kEnd>(static_cast<std::uint32_t>(ticket));
+    line_(file_, ticket);
     if (file_.Status().Failed()) return ok_ = false;
     if (counter_ == nullptr) return true;
     counted_.Increment();
@@ -320,6 +387,7 @@ class TTicketWriter {
   TOutputChannel& file_;
   TOutputChannel* counter_;
   TCounterText& counted_;
+  Line line_;
   bool ok_ = true;
 };
 
@@ -373,12 +441,18 @@ std::optional<EInOutError> WriteEachTicket(Draw draw, std::int32_t count, Writer
   return writer.Failure();
 }
 
-template <ELineEnd kEnd>
-std::optional<EInOutError> WriteTicketLines(TIsaacState& state, std::int32_t range,
-                                            std::int32_t count, TOutputChannel& file,
-                                            TOutputChannel* counter, TCounterText& counted,
-                                            TTicketSet* written) {
-  TTicketWriter<kEnd> writer(file, counter, counted);
+// The run loops below are compiled each as a whole, with every call in
+// them inlined, and kept out of line. With a loop for every kind of game
+// and line, the compiler's budget for inlining across the program ran out
+// before it reached the draw, the lines and the counter, and L's ticket path
+// took four calls a ticket, a fifth more time in user mode.
+
+// The tickets of L or M, 1 to `range`, each line made by `line`.
+template <typename Line>
+[[gnu::flatten, gnu::noinline]] std::optional<EInOutError> WriteLotteryTickets(
+    TIsaacState& state, std::int32_t range, std::int32_t count, TOutputChannel& file,
+    TOutputChannel* counter, TCounterText& counted, TTicketSet* written, Line line) {
+  TTicketWriter writer(file, counter, counted, std::move(line));
   if (written == nullptr) {
     if (range < kRecordedRangesBelow) return WriteRecordedTickets(state, range, count, writer);
     return WriteEachTicket([&] { return DrawTicketNumber(state, range); }, count, writer);
@@ -389,10 +463,73 @@ std::optional<EInOutError> WriteTicketLines(TIsaacState& state, std::int32_t ran
       [&] {
         for (;;) {
           const std::int32_t ticket = DrawTicketNumber(state, range, accepted);
+          if (written->Insert(static_cast<std::uint64_t>(ticket))) return ticket;
+        }
+      },
+      count, writer);
+}
+
+// The tickets of a game, drawn by `draw` (the game's one-word or two-word
+// draw), each line made by `line`.
+template <typename Draw, typename Line>
+[[gnu::flatten, gnu::noinline]] std::optional<EInOutError> WriteGameTickets(
+    Draw draw, std::int32_t count, TOutputChannel& file, TOutputChannel* counter,
+    TCounterText& counted, TTicketSet* written, Line line) {
+  TTicketWriter writer(file, counter, counted, std::move(line));
+  if (written == nullptr) return WriteEachTicket(draw, count, writer);
+  return WriteEachTicket(
+      [&] {
+        for (;;) {
+          const std::uint64_t ticket = draw();
           if (written->Insert(ticket)) return ticket;
         }
       },
       count, writer);
+}
+
+// The tickets of `source`, with the lines it asks for.
+std::optional<EInOutError> WriteSourceTickets(TIsaacState& state, const TTicketSource& source,
+                                              std::int32_t count, TOutputChannel& file,
+                                              TOutputChannel* counter, TCounterText& counted,
+                                              TTicketSet* written) {
+  const std::string_view line_end = LineEndText(source.LineEnd);
+  // L and M, and a game of L's width, by the run loop of L and M.
+  const auto lottery_numbers = [&](std::int32_t range) {
+    if (source.LineEnd == ELineEnd::Lf) {
+      return WriteLotteryTickets(state, range, count, file, counter, counted, written,
+                                 TNumberLine<ELineEnd::Lf>{});
+    }
+    return WriteLotteryTickets(state, range, count, file, counter, counted, written,
+                               TNumberLine<ELineEnd::CrLf>{});
+  };
+  if (source.Game == nullptr) {
+    if (!source.Draws) return lottery_numbers(source.Range);
+    const TLottery& lottery = source.Range == kRangeL ? kLotteryL : kLotteryM;
+    return WithDecoder(lottery, [&](const auto& decoder) {
+      return WriteLotteryTickets(state, source.Range, count, file, counter, counted, written,
+                                 TDrawLine(TLotteryLines{decoder}, line_end));
+    });
+  }
+  const TGame& game = *source.Game;
+  const TGameDraw draw(game.Range());
+  // Of the draw of L (b = 24), which its run loop draws fastest.
+  if (!source.Draws && std::bit_width(game.Range()) == std::bit_width(std::uint32_t{kRangeL})) {
+    return lottery_numbers(static_cast<std::int32_t>(game.Range()));
+  }
+  const auto with_draw = [&](auto line) {
+    if (draw.TwoWords()) {
+      return WriteGameTickets([&] { return draw.DrawTwoWords(state); }, count, file, counter,
+                              counted, written, std::move(line));
+    }
+    return WriteGameTickets([&] { return draw.DrawOneWord(state); }, count, file, counter, counted,
+                            written, std::move(line));
+  };
+  if (source.Draws) {
+    return WithDrawLines(game,
+                         [&](const auto& lines) { return with_draw(TDrawLine(lines, line_end)); });
+  }
+  if (game.Range() < 100000000000000u) return with_draw(TShortNumberLine{line_end});
+  return with_draw(TLongNumberLine{line_end});
 }
 
 }  // namespace
@@ -401,18 +538,16 @@ std::optional<EInOutError> WriteTickets(TIsaacState& state, std::int32_t range, 
                                         TOutputChannel& file, TOutputChannel* counter,
                                         TCounterText& counted, TTicketSet* written,
                                         ELineEnd line_end) {
-  return line_end == ELineEnd::CrLf
-             ? WriteTicketLines<ELineEnd::CrLf>(state, range, count, file, counter, counted,
-                                                written)
-             : WriteTicketLines<ELineEnd::Lf>(state, range, count, file, counter, counted, written);
+  return WriteSourceTickets(state, TTicketSource{range, nullptr, false, line_end}, count, file,
+                            counter, counted, written);
 }
 
-std::optional<EInOutError> WriteRun(TIsaacState& state, std::int32_t range, std::int32_t count,
-                                    TOutputChannel& file, TOutputChannel* counter,
-                                    TTicketSet* written, ELineEnd line_end) {
+std::optional<EInOutError> WriteRun(TIsaacState& state, const TTicketSource& source,
+                                    std::int32_t count, TOutputChannel& file,
+                                    TOutputChannel* counter, TTicketSet* written) {
   TCounterText counted;
   std::optional<EInOutError> failure =
-      WriteTickets(state, range, count, file, counter, counted, written, line_end);
+      WriteSourceTickets(state, source, count, file, counter, counted, written);
   file.Close();
   if (!failure) failure = Check(file.Status(), ECheckSite::FileClose);
   if (counter != nullptr) {
@@ -420,6 +555,13 @@ std::optional<EInOutError> WriteRun(TIsaacState& state, std::int32_t range, std:
     if (!failure) failure = Check(counter->Status(), ECheckSite::StdoutWrite);
   }
   return failure;
+}
+
+std::optional<EInOutError> WriteRun(TIsaacState& state, std::int32_t range, std::int32_t count,
+                                    TOutputChannel& file, TOutputChannel* counter,
+                                    TTicketSet* written, ELineEnd line_end) {
+  return WriteRun(state, TTicketSource{range, nullptr, false, line_end}, count, file, counter,
+                  written);
 }
 
 namespace {
@@ -439,6 +581,8 @@ std::optional<std::string> Seed(const TCommand& command, TIsaacState& state) {
 
 int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, const char* argv0) {
   const TRunRequest& request = command.Run;
+  const TTicketSource source{request.Range, command.Game ? &*command.Game : nullptr, command.Draws,
+                             command.LfLines ? ELineEnd::Lf : ELineEnd::CrLf};
   // Allocated before the file is touched, so that a lack of memory leaves
   // it alone.
   std::optional<TTicketSet> written;
@@ -447,7 +591,8 @@ int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, 
     // run for lack of memory is set aside for this allocation.
     const std::new_handler ending = std::set_new_handler(nullptr);
     try {
-      written.emplace(request.Range);
+      written.emplace(command.Game ? command.Game->Range() : std::uint64_t(request.Range),
+                      std::uint64_t(request.Count));
     } catch (const std::bad_alloc&) {
       std::set_new_handler(ending);
       WriteStandardError(
@@ -482,8 +627,8 @@ int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, 
   TOutputChannel console(stdout_sink, outputs.StdoutIsDevice, outputs.StdoutStatus);
 
   const auto failure =
-      WriteRun(state, request.Range, request.Count, file, outputs.CounterShown ? &console : nullptr,
-               written ? &*written : nullptr, command.LfLines ? ELineEnd::Lf : ELineEnd::CrLf);
+      WriteRun(state, source, request.Count, file, outputs.CounterShown ? &console : nullptr,
+               written ? &*written : nullptr);
   const int request_to_stop = platform::StopRequest();
   if (failure) {
     // Tickets into a pipe whose reader has gone end as any filter ends

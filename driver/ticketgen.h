@@ -6,6 +6,7 @@
 
 #include "ISAACP/isaacp.h"
 #include "driver/channel.h"
+#include "driver/game.h"
 #include "driver/io_error.h"
 #include "driver/ticket_set.h"
 
@@ -39,6 +40,21 @@ std::optional<EInOutError> WriteRun(TIsaacState& state, std::int32_t range, std:
 // ends every form, wherever an allocation fails, and needs no memory
 // itself, not even for an exception.
 [[noreturn]] void EndForLackOfMemory();
+
+// What a run draws and how each line shows a ticket: from 1 to `Range`
+// with the draw of L and M, or from a game with its own; each line the
+// ticket's number or, with `Draws`, its draw, ended as `LineEnd` says.
+struct TTicketSource {
+  std::int32_t Range = 0;       // L or M: kRangeL or kRangeM; 0 for a game
+  const TGame* Game = nullptr;  // the game, if any
+  bool Draws = false;
+  ELineEnd LineEnd = ELineEnd::CrLf;
+};
+
+// WriteRun for any source.
+std::optional<EInOutError> WriteRun(TIsaacState& state, const TTicketSource& source,
+                                    std::int32_t count, TOutputChannel& file,
+                                    TOutputChannel* counter, TTicketSet* written = nullptr);
 
 // Runs the tool with the process's arguments; returns the exit status:
 // 0 after a complete run, 1 after a failure of the seed source, the output

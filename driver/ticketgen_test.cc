@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +12,8 @@
 
 #include "driver/arguments.h"
 #include "driver/draw.h"
+#include "driver/game.h"
+#include "driver/ticket_set.h"
 #include "platform/platform.h"
 #include "tests/generator_fixtures.h"
 #include "tests/recording_sink.h"
@@ -253,6 +256,105 @@ TEST(WriteRun, WithoutACounterTheFileGetsTheTicketsOnly) {
   EXPECT_FALSE(WriteRun(run.state, kRangeM, 4, run.file, nullptr));
   EXPECT_EQ(run.file_sink.All(), kFourM);
   EXPECT_TRUE(run.counter_sink.writes.empty());
+}
+
+}  // namespace
+}  // namespace ticketgen
+
+namespace ticketgen {
+namespace {
+
+TGame ParsedGame(std::string_view text) { return std::get<TGame>(ParseGame(text)); }
+
+// Every source a run can draw from, with its ticket numbers and with their
+// draws: from one state, the tickets its own draw gives, each line its
+// number or its draw, the file in blocks of 128 bytes; and a file that
+// fails mid-run keeps its whole blocks.
+TEST(WriteRun, EachSourceWritesItsTicketsOrTheirDraws) {
+  struct Case {
+    const char* what;
+    std::int32_t lottery_range;  // L or M; 0 for a game
+    std::optional<TGame> game;
+  };
+  const Case cases[] = {
+      {"L", kRangeL, std::nullopt},
+      {"M", kRangeM, std::nullopt},
+      {"6/49", 0, ParsedGame("6/49")},
+      {"5/42", 0, ParsedGame("5/42")},
+      {"5/50+2/12", 0, ParsedGame("5/50+2/12")},
+      {"20/80", 0, ParsedGame("20/80")},
+      {"20/80+2/3", 0, ParsedGame("20/80+2/3")},
+      {"1/1", 0, ParsedGame("1/1")},
+  };
+  for (const Case& c : cases) {
+    const TGame shown =
+        c.game ? *c.game : GameOfLottery(c.lottery_range == kRangeL ? kLotteryL : kLotteryM);
+    for (const bool draws : {false, true}) {
+      for (const std::size_t fail_at : {SIZE_MAX, std::size_t{5}, SIZE_MAX - 1}) {
+        // SIZE_MAX - 1: written at once, each line in a write of its own.
+        const bool immediate = fail_at == SIZE_MAX - 1;
+        const std::string what = std::string(c.what) + (draws ? " --draws" : "") +
+                                 (fail_at == 5 ? ", the file failing" : "") +
+                                 (immediate ? ", written at once" : "");
+        constexpr std::int32_t kCount = 700;
+        TRecordedRun run(immediate);
+        run.file_sink.fail_at = fail_at;
+        // The expected lines, from a copy of the state.
+        TIsaacState copy = run.state;
+        const TGameDraw game_draw(shown.Range());
+        std::string expected;
+        std::vector<char> line(shown.MaxLine());
+        for (std::int32_t i = 0; i < kCount; ++i) {
+          const std::uint64_t ticket =
+              c.game ? game_draw.Draw(copy)
+                     : static_cast<std::uint64_t>(DrawTicketNumber(copy, c.lottery_range));
+          expected +=
+              draws ? std::string(line.data(), shown.WriteDrawLine(ticket, "\r\n", line.data()))
+                    : std::to_string(ticket) + "\r\n";
+        }
+        const TTicketSource source{c.lottery_range, c.game ? &*c.game : nullptr, draws};
+        const auto failure = WriteRun(run.state, source, kCount, run.file, &run.counter);
+        if (fail_at != 5) {
+          EXPECT_FALSE(failure) << what;
+          EXPECT_EQ(run.file_sink.All(), expected) << what;
+          EXPECT_EQ(run.counter_sink.All().size(), std::string("1\r").size() * 9 + 3 * 90 + 4 * 601)
+              << what;
+          const auto sizes = run.file_sink.Sizes();
+          if (immediate) {
+            EXPECT_EQ(sizes.size(), static_cast<std::size_t>(kCount)) << what;
+          } else {
+            EXPECT_TRUE(std::all_of(sizes.begin(), sizes.end() - 1, [](std::size_t s) {
+              return s == 128;
+            })) << what;
+          }
+          EXPECT_TRUE(copy == run.state) << what;
+        } else {
+          ASSERT_TRUE(failure) << what;
+          EXPECT_EQ(failure->Site(), ECheckSite::FileWrite) << what;
+          EXPECT_EQ(run.file_sink.All(), expected.substr(0, 4 * 128)) << what;
+        }
+      }
+    }
+  }
+}
+
+TEST(WriteRun, DistinctGameTicketsEachOnce) {
+  const TGame game = ParsedGame("2/5+1/3");
+  TRecordedRun run(false);
+  TTicketSet written(game.Range(), 30);
+  EXPECT_FALSE(
+      WriteRun(run.state, TTicketSource{0, &game, false}, 30, run.file, nullptr, &written));
+  std::string all = run.file_sink.All();
+  std::vector<std::uint64_t> tickets;
+  for (std::size_t at = 0; at < all.size();) {
+    const std::size_t end = all.find("\r\n", at);
+    tickets.push_back(std::stoull(all.substr(at, end - at)));
+    at = end + 2;
+  }
+  std::sort(tickets.begin(), tickets.end());
+  std::vector<std::uint64_t> every(30);
+  std::iota(every.begin(), every.end(), 1);
+  EXPECT_EQ(tickets, every);
 }
 
 }  // namespace

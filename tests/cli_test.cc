@@ -25,6 +25,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -1343,9 +1344,11 @@ TEST_F(CliTest, LackOfMemoryEndsEveryFormWithADiagnostic) {
     EXPECT_GT(short_of_memory[i], 0) << cases[i].what << " never ran short of memory";
   }
   // Where every form has just enough, the 1.7 MiB that --distinct keeps for
-  // the tickets of L are missing: refused with its own diagnostic.
+  // a large share of the tickets of L (a bitmap of the range) are missing:
+  // refused with its own diagnostic.
   WriteFile(file, "precious\r\n");
-  const TRun distinct = Run({"-u", "L", "3", file}, {.out = EStdout::Pipe, .address_space = limit});
+  const TRun distinct =
+      Run({"-u", "L", "5000000", file}, {.out = EStdout::Pipe, .address_space = limit});
   EXPECT_EQ(distinct.status, 1);
   EXPECT_EQ(distinct.err, cases[6].own_shortage);
   EXPECT_EQ(ReadFile(file), "precious\r\n");
@@ -1561,6 +1564,183 @@ TEST_F(CliTest, LongArgumentsAreShownShortened) {
     const TRun run = Run(c.arguments);
     EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), c.diagnostic);
   }
+}
+
+}  // namespace
+}  // namespace ticketgen::cli_test
+
+namespace ticketgen::cli_test {
+namespace {
+
+// The lines of a file, each ended by CR LF; a last line without one fails.
+std::vector<std::string> CrLfLines(const std::string& content) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < content.size();) {
+    const std::size_t end = content.find("\r\n", at);
+    EXPECT_NE(end, std::string::npos) << "unterminated last line";
+    if (end == std::string::npos) break;
+    lines.push_back(content.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+// The ticket of a game's draw line, "c1 ... ck + d1 ... dj": each pool's
+// ticket by TicketOfDrawLine, joined in mixed radix; 0 when a part is no
+// draw of its pool.
+std::uint64_t TicketOfGameDrawLine(const std::string& line,
+                                   const std::vector<std::pair<long, long>>& pools) {
+  std::uint64_t ticket = 0;
+  std::size_t at = 0;
+  for (std::size_t p = 0; p < pools.size(); ++p) {
+    const std::size_t end = p + 1 == pools.size() ? line.size() : line.find(" + ", at);
+    if (end == std::string::npos) return 0;
+    const long within =
+        TicketOfDrawLine(line.substr(at, end - at), pools[p].first, pools[p].second);
+    if (within == 0) return 0;
+    ticket = ticket * static_cast<std::uint64_t>(
+                          testing::PlainBinomial(pools[p].second, pools[p].first)) +
+             static_cast<std::uint64_t>(within - 1);
+    at = end + 3;
+  }
+  return ticket + 1;
+}
+
+// Games, their numbers and their draws: every line a ticket of the game in
+// decimal, or its draw, ended by CR LF, and the counter as for a mode.
+TEST_F(CliTest, GamesWriteTheirTicketsOrTheirDraws) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::pair<long, long>> pools;  // K, N; for the draws
+    std::uint64_t range;
+    bool draws;
+  };
+  const std::string file = Path("t.txt");
+  const Case cases[] = {
+      {{"-g", "5/50+2/12", "1000", file}, {}, 139838160, false},
+      {{"--game=20/80", "300", file}, {}, 3535316142212174320u, false},
+      {{"--game", "1/1", "3", file}, {}, 1, false},
+      {{"--draws", "-g", "5/50+2/12", "1000", file}, {{5, 50}, {2, 12}}, 139838160, true},
+      {{"--draws", "-g", "3/10+1/4+2/5", "1000", file}, {{3, 10}, {1, 4}, {2, 5}}, 4800, true},
+      {{"--draws", "L", "1000", file}, {{6, 49}}, 13983816, true},
+      {{"--draws", "m", "1000", file}, {{5, 42}}, 850668, true},
+  };
+  for (const Case& c : cases) {
+    const TRun run = Run(c.arguments);
+    const std::string what = c.arguments[c.arguments.size() - 3];
+    EXPECT_EQ(run.status, 0) << what << ": " << run.err;
+    const auto lines = CrLfLines(ReadFile(file));
+    const long count = std::stol(c.arguments[c.arguments.size() - 2]);
+    EXPECT_EQ(run.out, Counter(1, count)) << what;
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(count)) << what;
+    for (const std::string& line : lines) {
+      const std::uint64_t ticket =
+          c.draws ? TicketOfGameDrawLine(line, c.pools)
+                  : (line.find_first_not_of("0123456789") == std::string::npos && line[0] != '0' &&
+                             line.size() <= 20
+                         ? std::stoull(line)
+                         : 0);
+      ASSERT_TRUE(ticket >= 1 && ticket <= c.range) << what << ": '" << line << "'";
+    }
+  }
+}
+
+// A game's own tickets, piped in, come out as the draws they stand for.
+TEST_F(CliTest, DecodeAGamesOwnTickets) {
+  const TRun tickets = Run({"-g", "5/50+2/12", "1000", "/dev/stdout"}, {.out = EStdout::Pipe});
+  ASSERT_EQ(tickets.status, 0) << tickets.err;
+  const TRun run = Run({"-d", "-g", "5/50+2/12"}, {.out = EStdout::Pipe, .input = &tickets.out});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::istringstream drawn(run.out);
+  std::vector<std::uint64_t> decoded;
+  for (std::string line; std::getline(drawn, line);) {
+    decoded.push_back(TicketOfGameDrawLine(line, {{5, 50}, {2, 12}}));
+  }
+  std::vector<std::uint64_t> written;
+  for (const std::string& line : CrLfLines(tickets.out)) written.push_back(std::stoull(line));
+  EXPECT_EQ(decoded, written);
+
+  const TRun args = Run({"--decode", "--game", "5/50+2/12", "1", "66", "67", "139838160"},
+                        {.out = EStdout::Pipe});
+  EXPECT_EQ(args.status, 0) << args.err;
+  EXPECT_EQ(args.out,
+            "1 2 3 4 5 + 1 2\n1 2 3 4 5 + 11 12\n1 2 3 4 6 + 1 2\n46 47 48 49 50 + 11 12\n");
+  const std::string bad = "18446744073709551615\n";
+  const TRun line = Run({"-d", "-g", "20/80+2/3"}, {.out = EStdout::Pipe, .input = &bad});
+  EXPECT_EQ(line.status, 1);
+  EXPECT_EQ(line.err,
+            "ticketgen: standard input, line 1: invalid ticket '18446744073709551615' for "
+            "20/80+2/3 (a whole number from 1 to 10605948426636522960)\n");
+}
+
+// --distinct for a game far larger than the run keeps a hash table of the
+// run's tickets, not a bitmap of the game's.
+TEST_F(CliTest, DistinctTicketsOfALargeGame) {
+  const TRun run = Run({"-u", "--draws", "-g", "20/80", "2000", Path("t.txt")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  auto lines = CrLfLines(ReadFile(Path("t.txt")));
+  EXPECT_EQ(lines.size(), 2000u);
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(std::unique(lines.begin(), lines.end()), lines.end());
+}
+
+TEST_F(CliTest, RefusedGamesLeaveTheFileAlone) {
+  const std::string file = Path("keep.txt");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string diagnostic;
+  };
+  const std::string shape = "a game is one or more pools K/N joined by '+'";
+  const Case cases[] = {
+      {{"-g", "6/49+", "3", file}, "ticketgen: invalid game '6/49+': " + shape},
+      {{"-g", "0/49", "3", file}, "ticketgen: invalid game '0/49': a pool K/N needs 1 <= K <= N"},
+      {{"--game=1/1000", "3", file}, "ticketgen: invalid game '1/1000': a pool K/N needs"},
+      {{"-g", "40/80", "3", file}, "ticketgen: invalid game '40/80': a game has at most"},
+      {{"-g", " 6/49", "3", file}, "ticketgen: invalid game ' 6/49': " + shape},
+      {{"-g", "6/49", "L", "3", file}, "ticketgen: a game replaces the mode"},
+      {{"-g", "6/49", "3", file, "x"}, "ticketgen: expected 2 arguments after a game"},
+      {{"-u", "-g", "2/5+1/3", "31", file}, "ticketgen: count 31 is above the 30 tickets of"},
+      {{"-g"}, "ticketgen: option '-g' needs a game"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(file, "precious\r\n");
+    const TRun run = Run(c.arguments);
+    EXPECT_EQ(run.status, 2) << c.diagnostic;
+    EXPECT_EQ(run.err.substr(0, c.diagnostic.size()), c.diagnostic);
+    EXPECT_EQ(run.err.substr(run.err.size() - kUsage.size()), kUsage);
+    EXPECT_EQ(ReadFile(file), "precious\r\n");
+  }
+}
+
+// Every ticket of a small game, counted over a large run of the built tool:
+// chi-square on the 30 tickets of 2/5+1/3. The tool seeds itself from the
+// system, so the seed is not fixed: the bound is the upper-tail 1e-9
+// quantile of chi-square with 29 degrees of freedom (Wilson-Hilferty,
+// 101.3), and a correct tool fails it once in a billion runs.
+TEST_F(CliTest, ASmallGamesTicketsAreUniform) {
+  constexpr long kTickets = 300000;
+  const TRun run =
+      Run({"-g", "2/5+1/3", std::to_string(kTickets), Path("t.txt")}, {.out = EStdout::DevNull});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<double> observed(30);
+  const auto lines = CrLfLines(ReadFile(Path("t.txt")));
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kTickets));
+  for (const std::string& line : lines) {
+    const long ticket = std::stol(line);
+    ASSERT_TRUE(ticket >= 1 && ticket <= 30) << line;
+    observed[static_cast<std::size_t>(ticket - 1)]++;
+  }
+  const double expected = kTickets / 30.0;
+  double chi_square = 0;
+  std::string histogram;
+  for (const double o : observed) {
+    chi_square += (o - expected) * (o - expected) / expected;
+    histogram += std::to_string(static_cast<long>(o)) + " ";
+  }
+  const double df = 29;
+  const double z = 5.9978;  // standard normal upper 1e-9 point
+  const double bound = df * std::pow(1 - 2 / (9 * df) + z * std::sqrt(2 / (9 * df)), 3);
+  EXPECT_LT(chi_square, bound) << "histogram: " << histogram;
 }
 
 }  // namespace

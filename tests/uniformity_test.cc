@@ -2,14 +2,18 @@
 // acceptance rule, and chi-square tests of drawn tickets from a fixed seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "driver/arguments.h"
 #include "driver/draw.h"
+#include "driver/game.h"
 
 namespace ticketgen {
 namespace {
@@ -95,6 +99,54 @@ TEST(Uniformity, ChiSquareOfTicketsFromAFixedSeed) {
                                  << histogram.str();
     // A value far below the mean would mean the tickets are too even to be random.
     EXPECT_GT(chi_square, df / 2) << "range " << range;
+  }
+}
+
+// The draw of games, one word (3/10+1/4, 480 tickets, each its own cell)
+// and two words (20/80, 1024 cells of consecutive tickets whose sizes
+// differ by one at most), from the fixed seed. The bound is the upper-tail
+// 1e-6 quantile of chi-square for the cells less one (Wilson-Hilferty), as
+// above: a correct draw fails it for one seed in a million.
+TEST(Uniformity, ChiSquareOfGameTicketsFromAFixedSeed) {
+  constexpr int kTickets = 1000000;
+  for (const std::string_view text : {"3/10+1/4", "20/80"}) {
+    const TGame game = std::get<TGame>(ParseGame(text));
+    const std::uint64_t range = game.Range();
+    const std::uint64_t cells = std::min<std::uint64_t>(range, 1024);
+    // The cell of a ticket, exact in 128 bits.
+    __extension__ using TWide = unsigned __int128;
+    const auto cell_of = [&](std::uint64_t ticket) {
+      return static_cast<std::size_t>(static_cast<TWide>(ticket - 1) * cells / range);
+    };
+    // Cell c holds the tickets t - 1 in [ceil(c R / cells), ceil((c + 1) R / cells)).
+    std::vector<double> cell_size(cells);
+    for (std::uint64_t c = 0; c < cells; ++c) {
+      const auto start = [&](std::uint64_t k) {
+        return static_cast<std::uint64_t>((static_cast<TWide>(k) * range + cells - 1) / cells);
+      };
+      cell_size[c] = static_cast<double>(start(c + 1) - start(c));
+    }
+    const double df = static_cast<double>(cells) - 1;
+    const double z = 4.7534;
+    const double bound = df * std::pow(1 - 2 / (9 * df) + z * std::sqrt(2 / (9 * df)), 3);
+    TIsaacState state;
+    IsaacSeed(state, FixedSeed);
+    const TGameDraw draw(range);
+    std::vector<double> observed(cells);
+    for (int i = 0; i < kTickets; ++i) {
+      const std::uint64_t ticket = draw.Draw(state);
+      ASSERT_TRUE(ticket >= 1 && ticket <= range);
+      observed[cell_of(ticket)]++;
+    }
+    double chi_square = 0;
+    for (std::size_t c = 0; c < cells; ++c) {
+      const double expected = kTickets * cell_size[c] / static_cast<double>(range);
+      chi_square += (observed[c] - expected) * (observed[c] - expected) / expected;
+    }
+    std::ostringstream histogram;
+    for (std::size_t c = 0; c < cells; ++c) histogram << observed[c] << (c % 16 == 15 ? "\n" : " ");
+    EXPECT_LT(chi_square, bound) << text << ", histogram:\n" << histogram.str();
+    EXPECT_GT(chi_square, df / 2) << text;
   }
 }
 

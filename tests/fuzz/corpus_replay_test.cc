@@ -28,13 +28,22 @@ TEST(ReferenceCheck, CorpusAgrees) {
   EXPECT_GT(files, 20u);
 }
 
+// `before`, `count` times `c`, then `after`: built by appending, which
+// g++'s overflow warnings read right where a chain of + can confuse them.
+std::string Repeated(const char* before, std::size_t count, char c, const char* after) {
+  std::string text(before);
+  text.append(count, c);
+  text.append(after);
+  return text;
+}
+
 TEST(ReferenceCheck, LongAndOddInputsAgree) {
   const std::string inputs[] = {
-      std::string(5000, '0') + "2147483647",
-      "-" + std::string(3000, '0') + "2147483648",
-      "$" + std::string(3000, '0') + "FFFFFFFF",
-      "0x" + std::string(100, 'f'),
-      std::string(1000, ' ') + "+x1",
+      Repeated("", 5000, '0', "2147483647"),
+      Repeated("-", 3000, '0', "2147483648"),
+      Repeated("$", 3000, '0', "FFFFFFFF"),
+      Repeated("0x", 100, 'f', ""),
+      Repeated("", 1000, ' ', "+x1"),
       std::string("L\0\0005\0f", 6),
       std::string("\0\0\0", 3),
       std::string("M\0-$FFFFFFFF\0out\0", 17),

@@ -4,10 +4,13 @@
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "driver/arguments.h"
 #include "driver/decode_stream.h"
+#include "driver/game.h"
 #include "driver/ticket_text.h"
 #include "tests/plain_binomial.h"
 #include "tests/recording_sink.h"
@@ -42,6 +45,22 @@ class TNatural {
   }
   // The value, once AtMost has shown that it fits.
   std::int64_t ToInt64() const { return digits_.empty() ? 0 : std::stoll(digits_); }
+  std::uint64_t ToUint64() const { return digits_.empty() ? 0 : std::stoull(digits_); }
+  // this := this * factor.
+  void Multiply(unsigned factor) { AppendDigit(factor, 0); }
+  // this := this / divisor, which divides it: long division.
+  void Divide(unsigned divisor) {
+    std::string result;
+    unsigned remainder = 0;
+    for (const char c : digits_) {
+      remainder = remainder * 10 + static_cast<unsigned>(c - '0');
+      result += static_cast<char>('0' + remainder / divisor);
+      remainder %= divisor;
+    }
+    const auto first = result.find_first_not_of('0');
+    digits_ = first == std::string::npos ? "" : result.substr(first);
+  }
+  const std::string& Digits() const { return digits_; }
 
  private:
   std::string digits_;
@@ -150,6 +169,53 @@ std::optional<TReferenceRequest> ReferenceArguments(const std::vector<std::strin
   return TReferenceRequest{range, *count, kept[2]};
 }
 
+// A game read plainly: pieces between '+' signs, each exactly one '/' with
+// decimal digits of any length on both sides; K and N compared as
+// numbers of any size; R as a product of any size, from the factors of each
+// C(N, K) = (N - K + 1) / 1 x (N - K + 2) / 2 x ... x N / K, every partial
+// product a whole number.
+struct TReferenceGame {
+  std::string text;
+  std::vector<std::pair<int, int>> pools;  // K, N
+  std::uint64_t range = 0;
+};
+
+std::optional<TReferenceGame> ReferenceGame(const std::string& text) {
+  TReferenceGame game{text, {}, 0};
+  TNatural range;
+  range.AppendDigit(10, 1);
+  std::vector<std::string> pieces{""};
+  for (const char c : text) {
+    if (c == '+') {
+      pieces.emplace_back();
+    } else {
+      pieces.back() += c;
+    }
+  }
+  for (const std::string& piece : pieces) {
+    const auto slash = piece.find('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == piece.size()) return std::nullopt;
+    TNatural k;
+    TNatural n;
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+      if (i == slash) continue;
+      if (piece[i] < '0' || piece[i] > '9') return std::nullopt;  // a second '/' too
+      (i < slash ? k : n).AppendDigit(10, static_cast<unsigned>(piece[i] - '0'));
+    }
+    if (k.Digits().empty() || !n.AtMost("999") || !k.AtMost(n.Digits())) return std::nullopt;
+    const auto drawn = static_cast<unsigned>(k.ToUint64());
+    const auto size = static_cast<unsigned>(n.ToUint64());
+    for (unsigned i = 1; i <= drawn; ++i) {
+      range.Multiply(size - drawn + i);
+      range.Divide(i);
+    }
+    if (!range.AtMost("18446744073709551615")) return std::nullopt;
+    game.pools.emplace_back(static_cast<int>(drawn), static_cast<int>(size));
+  }
+  game.range = range.ToUint64();
+  return game;
+}
+
 // The options and forms of a command line, read plainly: leading
 // arguments that are options are collected by kind, then the form is
 // decided from the kinds seen and the arguments left.
@@ -158,18 +224,21 @@ struct TReferenceCommand {
   char lottery = 0;
   std::int32_t count = 0;
   std::string file;
-  std::vector<std::int32_t> tickets;
+  std::vector<std::uint64_t> tickets;
+  std::string game;  // the game's text, if any
+  bool draws = false;
   // The main form's options: -q, --lf, and the file --random-source names.
   bool quiet = false;
   bool lf = false;
   std::optional<std::string> source = std::nullopt;
 };
 
-std::optional<std::int32_t> ReferenceTicket(std::string_view text, std::int32_t range);
+std::optional<std::uint64_t> ReferenceTicket(std::string_view text, std::uint64_t range);
 
 std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::string>& kept,
                                                       bool slash_help) {
   std::vector<char> kinds;
+  std::optional<TReferenceGame> game;
   std::optional<std::string> source;
   std::size_t next = 0;
   while (next < kept.size()) {
@@ -195,6 +264,17 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
       if (next + 1 == kept.size()) return std::nullopt;
       source = kept[++next];
     }
+    if (a == "--draws") kind = 'w';
+    if (a == "-g" || a == "--game" || a.rfind("--game=", 0) == 0) {
+      kind = 'g';
+      std::string text = a.substr(a[1] == '-' && a.size() > 6 ? 7 : a.size());
+      if (a == "-g" || a == "--game") {
+        if (next + 1 == kept.size()) return std::nullopt;  // no value
+        text = kept[++next];
+      }
+      game = ReferenceGame(text);
+      if (!game) return std::nullopt;
+    }
     if (kind == 0 && a[0] == '-') return std::nullopt;  // an unknown option
     if (kind == 0) break;
     kinds.push_back(kind);
@@ -206,12 +286,29 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
   const std::vector<std::string> rest(kept.begin() + static_cast<std::ptrdiff_t>(next), kept.end());
   if (has('h') || has('v')) {
     if (kept.size() != 1) return std::nullopt;
-    return TReferenceCommand{has('h') ? 'h' : 'v', 0, 0, {}, {}};
+    return TReferenceCommand{has('h') ? 'h' : 'v', 0, 0, {}, {}, {}, false};
   }
-  if (has('d') && (has('u') || has('q') || has('l') || has('s'))) return std::nullopt;
+  if (has('d') && (has('u') || has('w') || has('q') || has('l') || has('s'))) return std::nullopt;
+  if (has('d') && game) {
+    TReferenceCommand command{'d', 0, 0, {}, {}, game->text, false};
+    for (const std::string& text : rest) {
+      const auto ticket = ReferenceTicket(text, game->range);
+      if (!ticket) return std::nullopt;
+      command.tickets.push_back(*ticket);
+    }
+    return command;
+  }
+  if (game) {
+    if (rest.size() != 2) return std::nullopt;
+    const auto count = ReferenceCount(rest[0]);
+    if (!count || *count <= 0) return std::nullopt;
+    if (has('u') && static_cast<std::uint64_t>(*count) > game->range) return std::nullopt;
+    return TReferenceCommand{has('u') ? 'u' : 'r', 0,          *count,   rest[1], {}, game->text,
+                             has('w'),          has('q'), has('l'), source};
+  }
   if (has('d')) {
     if (rest.empty()) return std::nullopt;
-    TReferenceCommand command{'d', 0, 0, {}, {}};
+    TReferenceCommand command{'d', 0, 0, {}, {}, {}, false};
     const char letter = static_cast<char>(rest[0][0] & ~0x20);
     if (letter != 'L' && letter != 'M') return std::nullopt;
     command.lottery = letter;
@@ -232,6 +329,8 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
                            request->count,
                            request->file,
                            {},
+                           {},
+                           has('w'),
                            has('q'),
                            has('l'),
                            source};
@@ -239,7 +338,7 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
 
 // A ticket number: blanks (space, tab) around decimal digits whose value,
 // of any size, lies in 1..range.
-std::optional<std::int32_t> ReferenceTicket(std::string_view text, std::int32_t range) {
+std::optional<std::uint64_t> ReferenceTicket(std::string_view text, std::uint64_t range) {
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return std::nullopt;
   const auto last = text.find_last_not_of(" \t");
@@ -249,15 +348,14 @@ std::optional<std::int32_t> ReferenceTicket(std::string_view text, std::int32_t 
     if (c < '0' || c > '9') return std::nullopt;
     value.AppendDigit(10, static_cast<unsigned>(c - '0'));
   }
-  if (!value.AtMost(std::to_string(range)) || value.ToInt64() == 0) return std::nullopt;
-  return static_cast<std::int32_t>(value.ToInt64());
+  if (!value.AtMost(std::to_string(range)) || value.ToUint64() == 0) return std::nullopt;
+  return value.ToUint64();
 }
 
 // The t-th draw in lexicographic order, found number by number: at each
 // place, each candidate c in turn skips the C(n - c, left) draws that begin
 // with it, until the ticket lies among them.
-std::string ReferenceDrawLine(std::int32_t ticket, int k, int n) {
-  std::int64_t before = ticket - 1;  // draws listed before this one
+std::string ReferencePoolLine(std::int64_t before, int k, int n) {
   std::string line;
   int c = 0;
   for (int left = k - 1; left >= 0; --left) {
@@ -267,6 +365,22 @@ std::string ReferenceDrawLine(std::int32_t ticket, int k, int n) {
       ++c;
     }
     line.append(line.empty() ? "" : " ").append(std::to_string(c));
+  }
+  return line;
+}
+
+// A game's draw: the ticket less one in mixed radix, the last pool's
+// C(N, K) the lowest place, each place a pool's draw as above.
+std::string ReferenceDrawLine(std::uint64_t ticket, const std::vector<std::pair<int, int>>& pools) {
+  std::uint64_t rest = ticket - 1;
+  std::string line;
+  for (std::size_t p = pools.size(); p-- > 0;) {
+    const auto draws =
+        static_cast<std::uint64_t>(testing::PlainBinomial(pools[p].second, pools[p].first));
+    const std::string pool =
+        ReferencePoolLine(static_cast<std::int64_t>(rest % draws), pools[p].first, pools[p].second);
+    line = p + 1 == pools.size() ? pool : pool + " + " + line;
+    rest /= draws;
   }
   return line + "\n";
 }
@@ -282,9 +396,7 @@ struct TReferenceDecode {
   bool cut = false;
 };
 
-TReferenceDecode ReferenceDecode(const std::string& input, char lottery) {
-  const int k = lottery == 'L' ? 6 : 5;
-  const int n = lottery == 'L' ? 49 : 42;
+TReferenceDecode ReferenceDecode(const std::string& input, const TReferenceGame& game) {
   TReferenceDecode decoded;
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -298,14 +410,14 @@ TReferenceDecode ReferenceDecode(const std::string& input, char lottery) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string line = lines[i];
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const auto ticket = ReferenceTicket(line, lottery == 'L' ? 13983816 : 850668);
+    const auto ticket = ReferenceTicket(line, game.range);
     if (!ticket) {
       decoded.bad_line = i + 1;
       decoded.shown = line.substr(0, TTicketText::kShownBytes);
       decoded.cut = line.size() > TTicketText::kShownBytes;
       return decoded;
     }
-    decoded.out += ReferenceDrawLine(*ticket, k, n);
+    decoded.out += ReferenceDrawLine(*ticket, game.pools);
   }
   return decoded;
 }
@@ -327,7 +439,8 @@ class TPieces final : public TByteSource {
   std::size_t at_ = 0;
 };
 
-std::string Show(const std::optional<std::int32_t>& value) {
+template <typename Value>
+std::string Show(const std::optional<Value>& value) {
   return value ? std::to_string(*value) : std::string("refused");
 }
 
@@ -377,9 +490,11 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
     if (command.Command) {
       const TCommand& c = *command.Command;
       static constexpr char kForms[] = {'r', 'd', 'h', 'v'};
-      TReferenceCommand shown{kForms[static_cast<int>(c.Form)], 0, 0, {}, {}};
+      TReferenceCommand shown{kForms[static_cast<int>(c.Form)], 0, 0, {}, {}, {}, false};
       if (c.Form == EForm::Draw && c.Distinct) shown.form = 'u';
+      shown.draws = c.Draws;
       if (c.Lottery != nullptr) shown.lottery = c.Lottery->Letter;
+      if (c.Lottery == nullptr && c.Game) shown.game = c.Game->Name();
       if (c.Form == EForm::Draw) {
         shown.count = c.Run.Count;
         shown.file = c.Run.FileName;
@@ -394,7 +509,8 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
       if (!c) return std::string("refused");
       std::string text = std::string(1, c->form) + " " +
                          std::string(1, c->lottery ? c->lottery : '-') + " " +
-                         std::to_string(c->count) + " " + c->file;
+                         std::to_string(c->count) + " " + c->file + " game " + c->game +
+                         (c->draws ? " draws" : "");
       for (const auto ticket : c->tickets) text.append(" ").append(std::to_string(ticket));
       if (c->quiet) text += " quiet";
       if (c->lf) text += " lf";
@@ -410,7 +526,19 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
     }
   }
 
-  for (const std::int32_t range : {kRangeL, kRangeM}) {
+  // The input as a game, and the tickets of ranges up to 2^64 - 1.
+  const auto expected_game = ReferenceGame(input);
+  const auto game = ParseGame(input);
+  const auto* parsed = std::get_if<TGame>(&game);
+  if (expected_game.has_value() != (parsed != nullptr) ||
+      (parsed != nullptr && parsed->Range() != expected_game->range)) {
+    differences << "game: reference "
+                << (expected_game ? std::to_string(expected_game->range) : "refused") << ", parser "
+                << (parsed != nullptr ? std::to_string(parsed->Range()) : "refused") << "\n";
+  }
+  for (const std::uint64_t range :
+       {std::uint64_t{kRangeL}, std::uint64_t{kRangeM}, std::uint64_t{30},
+        std::uint64_t{10605948426636522960u}, std::uint64_t{18446744073709551615u}}) {
     const auto expected_ticket = ReferenceTicket(input, range).value_or(0);
     const auto ticket = ParseTicket(input, range);
     if (expected_ticket != ticket) {
@@ -421,21 +549,28 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
 
   // The whole input as the decode form's standard input, read in pieces of
   // several sizes through buffers of several sizes.
-  for (const TLottery* lottery : {&kLotteryL, &kLotteryM}) {
-    const TReferenceDecode expected_decode = ReferenceDecode(input, lottery->Letter);
+  // The built-in lotteries' games and two of other shapes.
+  const TGame games[] = {GameOfLottery(kLotteryL), GameOfLottery(kLotteryM),
+                         std::get<TGame>(ParseGame("3/10+1/4")),
+                         std::get<TGame>(ParseGame("2/5+1/3+1/2"))};
+  for (const TGame& decoded_game : games) {
+    const auto reference_game = ReferenceGame(decoded_game.Name() == "L"   ? "6/49"
+                                              : decoded_game.Name() == "M" ? "5/42"
+                                                                           : decoded_game.Name());
+    const TReferenceDecode expected_decode = ReferenceDecode(input, *reference_game);
     for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{4096}}) {
       for (const std::size_t buffer : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
         TPieces in(input, piece);
         testing::TRecordingSink sink;
         TTextOutput out(sink, false, 32);
-        const TDecodeOutcome outcome = DecodeStream(*lottery, in, "\n", out, buffer);
+        const TDecodeOutcome outcome = DecodeStream(decoded_game, in, "\n", out, buffer);
         const bool bad = outcome.Kind == TDecodeOutcome::EKind::BadLine;
         if (sink.All() != expected_decode.out || bad != (expected_decode.bad_line > 0) ||
             (bad &&
              (outcome.Line != expected_decode.bad_line || outcome.Shown != expected_decode.shown ||
               outcome.Cut != expected_decode.cut)) ||
             (!bad && outcome.Kind != TDecodeOutcome::EKind::Done)) {
-          differences << "decode " << lottery->Letter << " (reads of " << piece << ", buffer "
+          differences << "decode " << decoded_game.Name() << " (reads of " << piece << ", buffer "
                       << buffer << "): reference bad line " << expected_decode.bad_line << " after "
                       << expected_decode.out.size() << " bytes, decoder line " << outcome.Line
                       << " after " << sink.All().size() << " bytes\n";

@@ -339,7 +339,8 @@ TEST_F(WindowsCliTest, HelpVersionAndOptions) {
   for (const char* help : {"--help", "-h", "/?"}) {
     const TRun run = Run(help);
     EXPECT_EQ(run.status, 0u) << help;
-    EXPECT_EQ(run.out.rfind("usage: ticketgen [OPTION...] L|M COUNT FILE\r\n", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.rfind("usage: ticketgen [OPTION...] L|M|-g GAME COUNT FILE\r\n", 0), 0u)
+        << run.out;
     EXPECT_NE(run.out.find("ticketgen.html"), std::string::npos) << run.out;
   }
   const TRun version = Run("--version");

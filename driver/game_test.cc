@@ -1,0 +1,382 @@
+#include "driver/game.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "driver/draw.h"
+#include "driver/ticket_set.h"
+#include "tests/generator_fixtures.h"
+
+namespace ticketgen {
+namespace {
+
+using testing::CountingState;
+using testing::SeededWithByte;
+
+TGame Game(std::string_view text) {
+  auto parsed = ParseGame(text);
+  if (auto* refusal = std::get_if<std::string>(&parsed)) {
+    ADD_FAILURE() << *refusal;
+    return TGame("1/1", {{1, 1}});
+  }
+  return std::get<TGame>(std::move(parsed));
+}
+
+TEST(ParseGame, AcceptedAndRefused) {
+  struct Case {
+    std::string_view text;
+    std::uint64_t range;  // 0: refused, with `rule` in the diagnostic
+    std::string_view rule = {};
+  };
+  const std::string_view shape = "a game is one or more pools K/N joined by '+'";
+  const std::string_view bounds = "a pool K/N needs 1 <= K <= N <= 999";
+  const std::string_view size = "a game has at most 18446744073709551615 (2^64 - 1) tickets";
+  const Case cases[] = {
+      {"6/49", 13983816},
+      {"5/42", 850668},
+      {"6/59", 45057474},
+      {"7/47", 62891499},
+      {"6/90", 622614630},
+      {"20/80", 3535316142212174320u},
+      {"5/50+2/12", 139838160},
+      {"5/69+1/26", 292201338},
+      {"5/70+1/25", 302575350},
+      {"1/10", 10},
+      {"1/1", 1},
+      {"999/999", 1},
+      {"1/999", 999},
+      {"006/049", 13983816},  // leading zeros
+      {"20/80+2/3", 10605948426636522960u},
+      {"1/1+1/1+1/1", 1},
+      {"0/49", 0, bounds},
+      {"7/6", 0, bounds},
+      {"1/1000", 0, bounds},
+      {"0/0", 0, bounds},
+      {"6/49+0/5", 0, bounds},
+      {"6/49+", 0, shape},
+      {"+6/49", 0, shape},
+      {"6/49++1/2", 0, shape},
+      {"6/", 0, shape},
+      {"/49", 0, shape},
+      {"6-49", 0, shape},
+      {"6/49/2", 0, shape},
+      {"6", 0, shape},
+      {"", 0, shape},
+      {" 6/49", 0, shape},
+      {"6/49 ", 0, shape},
+      {"6 /49", 0, shape},
+      {"6/ 49", 0, shape},
+      {"6/49 +1/2", 0, shape},
+      {"+6/49", 0, shape},
+      {"-6/49", 0, shape},
+      {"6/+49", 0, shape},
+      {"6/4a", 0, shape},
+      {"L", 0, shape},
+      {"６/49", 0, shape},  // a full-width digit
+      {"40/80", 0, size},
+      {"20/80+1/6", 0, size},  // 2.1e19
+      {"33/66+1/3", 0, size},  // 7.2e18 x 3
+      {"1/999+1/999+1/999+1/999+1/999+1/999+1/999", 0, size},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = ParseGame(c.text);
+    if (c.range != 0) {
+      const auto* game = std::get_if<TGame>(&parsed);
+      ASSERT_NE(game, nullptr) << c.text << ": " << std::get<std::string>(parsed);
+      EXPECT_EQ(game->Range(), c.range) << c.text;
+      EXPECT_EQ(game->Name(), c.text);
+    } else {
+      const auto* refusal = std::get_if<std::string>(&parsed);
+      ASSERT_NE(refusal, nullptr) << c.text << " was accepted";
+      EXPECT_EQ(refusal->substr(0, 14), "invalid game '") << *refusal;
+      EXPECT_NE(refusal->find(c.rule), std::string::npos) << c.text << ": " << *refusal;
+    }
+  }
+}
+
+// The draws of one pool in lexicographic order: the next draw after `draw`,
+// or false after the last.
+bool NextPoolDraw(std::vector<int>& draw, int n) {
+  const auto k = static_cast<int>(draw.size());
+  for (int i = k - 1; i >= 0; --i) {
+    auto& at = draw[static_cast<std::size_t>(i)];
+    if (at < n - (k - 1 - i)) {
+      ++at;
+      for (int j = i + 1; j < k; ++j) {
+        draw[static_cast<std::size_t>(j)] = draw[static_cast<std::size_t>(j - 1)] + 1;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<int> FirstPoolDraw(int k) {
+  std::vector<int> draw(static_cast<std::size_t>(k));
+  std::iota(draw.begin(), draw.end(), 1);
+  return draw;
+}
+
+std::string DrawText(const std::vector<std::vector<int>>& pools) {
+  std::string text;
+  for (const auto& pool : pools) {
+    if (!text.empty()) text += " +";
+    for (const int c : pool) {
+      if (!text.empty()) text += ' ';
+      text += std::to_string(c);
+    }
+  }
+  return text;
+}
+
+// Every ticket of small games against an independent enumeration: an
+// odometer over the pools' draws, each pool stepped through its draws in
+// lexicographic order, the last pool fastest.
+TEST(TGame, SmallGamesNumberEveryDrawInOrder) {
+  for (const std::string_view text :
+       {"3/10+1/4", "2/5+1/3+1/2", "1/1+2/4", "4/4+1/3", "2/12+3/7"}) {
+    const TGame game = Game(text);
+    std::vector<std::vector<int>> expected;
+    for (const TPool& pool : game.Pools()) expected.push_back(FirstPoolDraw(pool.Drawn));
+    std::uint64_t ticket = 1;
+    std::vector<char> line(game.MaxLine());
+    for (;; ++ticket) {
+      std::vector<int> flat;
+      for (const auto& pool : expected) flat.insert(flat.end(), pool.begin(), pool.end());
+      std::vector<int> numbers(flat.size());
+      game.Unrank(ticket, numbers.data());
+      ASSERT_EQ(numbers, flat) << text << " ticket " << ticket;
+      ASSERT_EQ(game.Rank(flat.data()), ticket) << text;
+      char* end = game.WriteDrawLine(ticket, "\r\n", line.data());
+      ASSERT_EQ(std::string(line.data(), end), DrawText(expected) + "\r\n");
+      // The odometer: the last pool that can step steps, the later ones restart.
+      std::size_t p = expected.size();
+      while (p > 0 && !NextPoolDraw(expected[p - 1], game.Pools()[p - 1].Size)) {
+        expected[p - 1] = FirstPoolDraw(game.Pools()[p - 1].Drawn);
+        --p;
+      }
+      if (p == 0) break;
+    }
+    EXPECT_EQ(ticket, game.Range()) << text;
+  }
+}
+
+TEST(TGame, WorkedExamplesOfATwoPoolGame) {
+  const TGame game = Game("5/50+2/12");
+  std::vector<char> line(game.MaxLine());
+  const auto text = [&](std::uint64_t ticket) {
+    return std::string(line.data(), game.WriteDrawLine(ticket, "\n", line.data()));
+  };
+  EXPECT_EQ(text(1), "1 2 3 4 5 + 1 2\n");
+  EXPECT_EQ(text(66), "1 2 3 4 5 + 11 12\n");
+  EXPECT_EQ(text(67), "1 2 3 4 6 + 1 2\n");
+  EXPECT_EQ(text(139838160), "46 47 48 49 50 + 11 12\n");
+  // The built-in shapes write their draws as the lotteries do.
+  const TGame l = Game("6/49");
+  EXPECT_EQ(std::string(line.data(), l.WriteDrawLine(45, "\n", line.data())), "1 2 3 4 6 7\n");
+  const TGame big = Game("998/999+1/2");
+  std::vector<char> long_line(big.MaxLine());
+  const std::string last(long_line.data(), big.WriteDrawLine(1998, "\n", long_line.data()));
+  EXPECT_EQ(last.substr(0, 8), "2 3 4 5 ");
+  EXPECT_EQ(last.substr(last.size() - 13), " 998 999 + 2\n");
+}
+
+__extension__ using TWide = unsigned __int128;
+
+// C(n, k) by the multiplicative formula in 128 bits.
+TWide WideBinomial(int n, int k) {
+  if (k < 0 || n < k) return 0;
+  TWide value = 1;
+  for (int i = 1; i <= k; ++i)
+    value = value * static_cast<unsigned>(n - k + i) / static_cast<unsigned>(i);
+  return value;
+}
+
+// The ticket of a draw, computed apart from the tool's tables: within a
+// pool t = C(n, k) - [C(n - c1, k) + ... + C(n - ck, 1)], across pools
+// mixed radix, in 128 bits.
+TWide WideTicket(const std::vector<TPool>& pools, const std::vector<int>& numbers) {
+  TWide ticket = 0;
+  std::size_t at = 0;
+  for (const TPool& pool : pools) {
+    TWide within = WideBinomial(pool.Size, pool.Drawn);
+    for (int i = 0; i < pool.Drawn; ++i) {
+      within -= WideBinomial(pool.Size - numbers[at++], pool.Drawn - i);
+    }
+    ticket = ticket * WideBinomial(pool.Size, pool.Drawn) + (within - 1);
+  }
+  return ticket + 1;
+}
+
+// Large games at both ends and at random draws: each draw's ticket from the
+// 128-bit reference, unranked back and ranked again.
+TEST(TGame, LargeGamesAgreeWithAWideComputation) {
+  std::mt19937_64 random(20260101);
+  for (const std::string_view text : {"20/80", "5/70+1/25", "20/80+2/3", "3/999+1/2+2/60"}) {
+    const TGame game = Game(text);
+    std::vector<std::vector<int>> draws;
+    std::vector<int> first;
+    std::vector<int> last;
+    for (const TPool& pool : game.Pools()) {
+      for (int i = 1; i <= pool.Drawn; ++i) {
+        first.push_back(i);
+        last.push_back(pool.Size - pool.Drawn + i);
+      }
+    }
+    draws.push_back(first);
+    draws.push_back(last);
+    for (int r = 0; r < 2000; ++r) {
+      std::vector<int> numbers;
+      for (const TPool& pool : game.Pools()) {
+        std::vector<int> all(static_cast<std::size_t>(pool.Size));
+        std::iota(all.begin(), all.end(), 1);
+        std::shuffle(all.begin(), all.end(), random);
+        all.resize(static_cast<std::size_t>(pool.Drawn));
+        std::sort(all.begin(), all.end());
+        numbers.insert(numbers.end(), all.begin(), all.end());
+      }
+      draws.push_back(numbers);
+    }
+    for (const auto& draw : draws) {
+      const TWide wide = WideTicket(game.Pools(), draw);
+      ASSERT_GE(wide, 1u);
+      ASSERT_LE(wide, TWide{game.Range()});
+      const auto ticket = static_cast<std::uint64_t>(wide);
+      EXPECT_EQ(game.Rank(draw.data()), ticket) << text;
+      std::vector<int> numbers(draw.size());
+      game.Unrank(ticket, numbers.data());
+      EXPECT_EQ(numbers, draw) << text << " ticket " << ticket;
+    }
+    EXPECT_EQ(static_cast<std::uint64_t>(WideTicket(game.Pools(), first)), 1u);
+    EXPECT_EQ(static_cast<std::uint64_t>(WideTicket(game.Pools(), last)), game.Range());
+    TWide product = 1;
+    for (const TPool& pool : game.Pools()) product *= WideBinomial(pool.Size, pool.Drawn);
+    EXPECT_TRUE(product == TWide{game.Range()}) << text;
+  }
+}
+
+// A state whose next words are `words`, Current being `before`.
+TIsaacState StateWithWords(const std::vector<std::uint32_t>& words, std::uint32_t before) {
+  TIsaacState state = CountingState();
+  IsaacRefill(state);
+  std::copy(words.begin(), words.end(), state.Results.begin());
+  state.Current = before;
+  return state;
+}
+
+// The draw on words placed in the generator's results: the ticket and the
+// words it took.
+TEST(TGameDraw, WordsGiveTheExpectedTickets) {
+  const std::uint64_t small = 480;                   // 3/10+1/4: b = 9, v = word >> 23
+  const std::uint64_t large = 3535316142212174320u;  // 20/80: b = 62, v = pair >> 2
+  const auto high = [](std::uint64_t v) { return static_cast<std::uint32_t>((v << 2) >> 32); };
+  const auto low = [](std::uint64_t v) { return static_cast<std::uint32_t>(v << 2); };
+  struct Case {
+    const char* what;
+    std::uint64_t range;
+    std::vector<std::uint32_t> words;
+    std::uint64_t ticket;
+    std::size_t taken;
+  };
+  const Case cases[] = {
+      {"v = 0 and v = R + 1 rejected, v = R taken",
+       small,
+       {0x007FFFFF, 481u << 23, (480u << 23) | 0x7FFFFF},
+       480,
+       3},
+      {"v = 1", small, {1u << 23}, 1, 1},
+      {"a repeat of the word before is skipped", small, {5u << 23, 5u << 23, 7u << 23}, 7, 3},
+      {"two words: the first the high one", large, {high(1), low(1)}, 1, 2},
+      {"two words: v = 0, then R + 1 rejected, then R",
+       large,
+       {0, 3, high(large + 1), low(large + 1), high(large), low(large)},
+       large,
+       6},
+      {"two words: a repeat inside the pair is skipped",
+       large,
+       {high(1234567890123), high(1234567890123), low(1234567890123)},
+       1234567890123,
+       3},
+      {"two words: the low 2 bits are dropped", large, {0, 7}, 1, 2},
+  };
+  for (const Case& c : cases) {
+    // The word before the first is the same as it, for the repeat case; else
+    // some other word.
+    const std::uint32_t before = c.words[0] == (5u << 23) ? 5u << 23 : 0x12345678;
+    TIsaacState state = StateWithWords(c.words, before);
+    const TGameDraw draw(c.range);
+    EXPECT_EQ(draw.TwoWords(), c.range == large);
+    EXPECT_EQ(draw.Draw(state), c.ticket) << c.what;
+    EXPECT_EQ(state.Index, c.taken) << c.what;
+    EXPECT_EQ(state.Current, c.words[c.taken - 1]) << c.what;
+  }
+}
+
+// A game of L's shape draws L's tickets from the same state, word for word,
+// and the known answers of L after seeding from zero bytes.
+TEST(TGameDraw, SixOfFortyNineIsL) {
+  TIsaacState game_state = SeededWithByte<0>();
+  const TGameDraw draw(kRangeL);
+  for (const std::uint64_t known : {8066476u, 10545616u, 2183854u, 4310449u}) {
+    EXPECT_EQ(draw.Draw(game_state), known);
+  }
+  game_state = SeededWithByte<0x5A>();
+  TIsaacState l_state = game_state;
+  for (int i = 0; i < 100000; ++i) {
+    ASSERT_EQ(draw.Draw(game_state),
+              static_cast<std::uint64_t>(DrawTicketNumber(l_state, kRangeL)));
+  }
+  EXPECT_TRUE(game_state == l_state);
+}
+
+// Every draw lies in 1..R, for ranges at the edges of each bit length and
+// of one and two words.
+TEST(TGameDraw, TicketsStayInRange) {
+  TIsaacState state = SeededWithByte<7>();
+  for (const std::uint64_t range :
+       {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}, std::uint64_t{480},
+        std::uint64_t{0xFFFFFFFF}, std::uint64_t{0x100000000}, std::uint64_t{0x100000001},
+        std::uint64_t{0x8000000000000000}, std::uint64_t{0xFFFFFFFFFFFFFFFF}}) {
+    const TGameDraw draw(range);
+    std::uint64_t lowest = range;
+    std::uint64_t highest = 0;
+    for (int i = 0; i < 2000; ++i) {
+      const std::uint64_t ticket = draw.Draw(state);
+      ASSERT_GE(ticket, 1u);
+      ASSERT_LE(ticket, range);
+      lowest = std::min(lowest, ticket);
+      highest = std::max(highest, ticket);
+    }
+    if (range <= 3) {
+      EXPECT_EQ(lowest, 1u) << range;
+      EXPECT_EQ(highest, range) << range;
+    } else {
+      // The top half of the range is reached: no value is cut off.
+      EXPECT_GT(highest, range / 2) << range;
+    }
+  }
+}
+
+TEST(TTicketSet, BitmapOrHashTableAlike) {
+  for (const std::uint64_t range : {std::uint64_t{1000}, std::uint64_t{1} << 62}) {
+    TTicketSet set(range, 300);
+    std::mt19937_64 random(5);
+    std::vector<std::uint64_t> inserted;
+    for (int i = 0; i < 300; ++i) {
+      const std::uint64_t ticket = random() % range + 1;
+      const bool fresh = std::find(inserted.begin(), inserted.end(), ticket) == inserted.end();
+      EXPECT_EQ(set.Insert(ticket), fresh) << ticket;
+      if (fresh) inserted.push_back(ticket);
+      EXPECT_FALSE(set.Insert(inserted[static_cast<std::size_t>(i) % inserted.size()]));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ticketgen

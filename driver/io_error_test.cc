@@ -38,8 +38,8 @@ TEST(FatalReport, ExactText) {
   EXPECT_EQ(FatalReport("tg", EInOutError(kStdoutNotOpen, ECheckSite::StdoutWrite)),
             "Exception EInOutError in module tg at 00000003.\r\nI/O error 105.\r\n\r\n");
   // A module name holding control characters is escaped, nothing else changes.
-  EXPECT_EQ(FatalReport("tg\x1b[2J\r", EInOutError({ENOSPC, false}, ECheckSite::FileClose)),
-            "Exception EInOutError in module tg\\x1b[2J\\r at 00000002.\r\nI/O error 28.\r\n\r\n");
+  EXPECT_EQ(FatalReport("tg\x1b[2J\r", EInOutError(kStdoutNotOpen, ECheckSite::FileClose)),
+            "Exception EInOutError in module tg\\x1b[2J\\r at 00000002.\r\nI/O error 105.\r\n\r\n");
 }
 
 }  // namespace

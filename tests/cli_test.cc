@@ -1460,24 +1460,21 @@ TEST_F(CliTest, DecodeFromATerminalEndsAtItsEndOfFile) {
   close(terminal);
 }
 
-// /proc/<pid>/stat: the CPU time the process has used, in clock ticks.
-long CpuTicks(pid_t pid) {
+// The state of a process, from /proc/<pid>/stat: 'S' while it sleeps in a
+// wait, 'R' while it runs or waits for a processor.
+char ProcessState(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  long utime = 0;
-  long stime = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) utime = std::stol(field);
-    if (i == 15) stime = std::stol(field);
-  }
-  return utime + stime;
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto end_of_name = text.rfind(')');
+  return end_of_name == std::string::npos || end_of_name + 2 >= text.size() ? '?'
+                                                                            : text[end_of_name + 2];
 }
 
 // Standard input a pipe left non-blocking by the parent that feeds it, a
 // line at a time: each line's draw comes out while the writer is still
-// there, and waiting for the next line costs next to no CPU time.
+// there, and the tool sleeps while it waits for the next line. (A tool
+// that polls in a loop is runnable all the time, however busy the machine
+// and however little of a processor it gets.)
 TEST_F(CliTest, DecodeFromASlowNonBlockingPipe) {
   using namespace std::chrono_literals;
   std::array<int, 2> in{};
@@ -1494,13 +1491,13 @@ TEST_F(CliTest, DecodeFromASlowNonBlockingPipe) {
   bool arrived = ReadUntil(out[0], decoded, "\n");
   EXPECT_TRUE(arrived) << "the line's draw waits for the input to end";
   if (arrived) {
-    constexpr auto kWait = 400ms;
-    const long before = CpuTicks(pid);
-    std::this_thread::sleep_for(kWait);
-    const long used = CpuTicks(pid) - before;
-    const long ticks_waited = sysconf(_SC_CLK_TCK) * kWait.count() / 1000;
-    EXPECT_LT(used, ticks_waited / 4)
-        << "used " << used << " of " << ticks_waited << " clock ticks waiting for input";
+    std::this_thread::sleep_for(50ms);
+    int running = 0;
+    for (int sample = 0; sample < 20; ++sample) {
+      running += ProcessState(pid) == 'R' ? 1 : 0;
+      std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_LE(running, 2) << "runnable in " << running << " of 20 looks while waiting for input";
     ASSERT_EQ(write(in[1], "6\n", 2), 2);
     arrived = ReadUntil(out[0], decoded, "11\n");
   }

@@ -178,11 +178,11 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
     command.Form = help != nullptr ? EForm::Help : EForm::Version;
     return {std::move(command), {}};
   }
-  for (const std::string* other : {distinct, draws}) {
-    if (decode != nullptr && other != nullptr) {
-      return refuse("options " + Quoted(*decode) + " and " + Quoted(*other) +
-                    " exclude each other");
-    }
+  // --decode prints draws already, and draws no tickets.
+  const std::string* const excluded = distinct != nullptr ? distinct : draws;
+  if (decode != nullptr && excluded != nullptr) {
+    return refuse("options " + Quoted(*decode) + " and " + Quoted(*excluded) +
+                  " exclude each other");
   }
   auto operands = arguments.subspan(first_operand);
 

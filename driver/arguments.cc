@@ -258,11 +258,12 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
     command.Form = help != nullptr ? EForm::Help : EForm::Version;
     return {std::move(command), {}};
   }
-  for (const std::string* other : {distinct, draws, main_form}) {
-    if (decode != nullptr && other != nullptr) {
-      return refuse("options " + Quoted(*decode) + " and " + Quoted(*other) +
-                    " exclude each other");
-    }
+  // --decode prints draws already, and draws no tickets.
+  const std::string* excluded = distinct != nullptr ? distinct : draws;
+  if (excluded == nullptr) excluded = main_form;
+  if (decode != nullptr && excluded != nullptr) {
+    return refuse("options " + Quoted(*decode) + " and " + Quoted(*excluded) +
+                  " exclude each other");
   }
   auto operands = arguments.subspan(first_operand);
 

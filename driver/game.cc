@@ -22,7 +22,7 @@ struct TPoolNumberTexts {
   std::array<std::array<char, 4>, kMaxPoolSize + 1> Text{};
   std::array<std::uint8_t, kMaxPoolSize + 1> Length{};
   constexpr TPoolNumberTexts() {
-    for (std::size_t i = 0; i <= kMaxPoolSize; ++i) {
+    for (std::size_t i = 0; i < Text.size(); ++i) {
       std::size_t length = 0;
       for (std::size_t place = i >= 100 ? 100 : i >= 10 ? 10 : 1; place > 0; place /= 10) {
         Text[i][length++] = static_cast<char>('0' + i / place % 10);
@@ -112,9 +112,12 @@ TGame::TGame(std::string name, std::vector<TPool> pools)
     weight *= tables_[p].Draws;
   }
   if (pools_.size() == 1) {
-    for (const TLottery* lottery : {&kLotteryL, &kLotteryM}) {
-      if (pools_[0].Drawn == lottery->Drawn && pools_[0].Size == lottery->Pool) same_as_ = lottery;
-    }
+    const std::array<const TLottery*, 2> lotteries{&kLotteryL, &kLotteryM};
+    const auto same =
+        std::find_if(lotteries.begin(), lotteries.end(), [&](const TLottery* lottery) {
+          return pools_[0].Drawn == lottery->Drawn && pools_[0].Size == lottery->Pool;
+        });
+    if (same != lotteries.end()) same_as_ = *same;
   }
 }
 

@@ -303,8 +303,8 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
     const auto count = ReferenceCount(rest[0]);
     if (!count || *count <= 0) return std::nullopt;
     if (has('u') && static_cast<std::uint64_t>(*count) > game->range) return std::nullopt;
-    return TReferenceCommand{has('u') ? 'u' : 'r', 0,          *count,   rest[1], {}, game->text,
-                             has('w'),          has('q'), has('l'), source};
+    return TReferenceCommand{has('u') ? 'u' : 'r', 0,        *count,   rest[1],  {},
+                             game->text,           has('w'), has('q'), has('l'), source};
   }
   if (has('d')) {
     if (rest.empty()) return std::nullopt;

@@ -1392,15 +1392,17 @@ TEST_F(CliTest, AFailedWriteEndsAHugeRunAtOnce) {
 // Starts the tool with standard input `in` and standard output `out`;
 // standard error goes to `err`, the three closed here after the start.
 pid_t StartTool(const std::vector<std::string>& arguments, int in, int out, int err) {
-  std::vector<char*> argv{const_cast<char*>(TICKETGEN_BINARY)};
-  for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  std::vector<std::string> command = ToolCommand(TICKETGEN_BINARY);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (const auto& a : command) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(in);

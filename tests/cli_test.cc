@@ -288,12 +288,23 @@ constexpr const char* kNoSeccompUnderEmulation =
     "filter would apply to the emulator's own system calls), and this needs one to make a system "
     "call fail";
 
-std::vector<std::string> ToolCommand(const std::string& binary) {
+std::vector<std::string> ToolCommand(const std::string& binary,
+                                     const std::vector<std::string>& arguments) {
   std::vector<std::string> command;
   std::istringstream words(TICKETGEN_EMULATOR);
   for (std::string word; words >> word;) command.push_back(word);
   command.push_back(binary);
+  command.insert(command.end(), arguments.begin(), arguments.end());
   return command;
+}
+
+// `command` as execvp takes it, ended by a null pointer; it points into
+// `command`, which must outlive it.
+std::vector<char*> Argv(const std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  for (const auto& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return argv;
 }
 
 class CliTest : public ::testing::Test {
@@ -342,11 +353,8 @@ class CliTest : public ::testing::Test {
       out_pipe[0] = -1;
     }
     const int terminal = options.out == EStdout::Terminal ? OpenTerminal() : -1;
-    std::vector<std::string> command = ToolCommand(options.binary);
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (const auto& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    const std::vector<std::string> command = ToolCommand(options.binary, arguments);
+    std::vector<char*> argv = Argv(command);
 
     const pid_t pid = fork();
     if (pid == 0) {
@@ -1392,11 +1400,8 @@ TEST_F(CliTest, AFailedWriteEndsAHugeRunAtOnce) {
 // Starts the tool with standard input `in` and standard output `out`;
 // standard error goes to `err`, the three closed here after the start.
 pid_t StartTool(const std::vector<std::string>& arguments, int in, int out, int err) {
-  std::vector<std::string> command = ToolCommand(TICKETGEN_BINARY);
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (const auto& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+  const std::vector<std::string> command = ToolCommand(TICKETGEN_BINARY, arguments);
+  std::vector<char*> argv = Argv(command);
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(in, 0);

@@ -231,7 +231,7 @@ TEST(WriteRun, StopsAfterTheTicketBeingWrittenWhenAskedTo) {
       TRecordedRun run(false);
       TStopAtSecondWrite counter_sink;
       TOutputChannel counter(counter_sink, true);
-      TTicketSet written(range);
+      TTicketSet written(static_cast<std::uint64_t>(range));
       const auto failure =
           WriteRun(run.state, range, 1000, run.file, &counter, distinct ? &written : nullptr);
       platform::gStopRequest = 0;

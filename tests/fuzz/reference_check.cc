@@ -385,10 +385,13 @@ std::string ReferenceDrawLine(std::uint64_t ticket, const std::vector<std::pair<
   return line + "\n";
 }
 
-// The decode form's output for `input`: the lines split at LF (a last line
-// without one counts, an input ending in LF has no empty line after it),
-// one CR at a line's end dropped; the draws of the lines before the first
-// that is not a ticket, and that line's number and first bytes.
+// The decode form's output for `input`: a UTF-8 byte-order mark at the very
+// start skipped, the lines split at LF (a last line without one counts, an
+// input ending in LF has no empty line after it), one CR at a line's end
+// dropped; the draws of the lines before the first that is not a ticket, and
+// that line's number and first bytes. A CR before LF ends the line and is not
+// shown; a CR that ends the input is dropped but shown, as a byte the line
+// held.
 struct TReferenceDecode {
   std::string out;
   std::uint64_t bad_line = 0;
@@ -399,22 +402,25 @@ struct TReferenceDecode {
 TReferenceDecode ReferenceDecode(const std::string& input, const TReferenceGame& game) {
   TReferenceDecode decoded;
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t at = 0; at < input.size(); ++at) {
+  std::size_t start = input.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  for (std::size_t at = start; at < input.size(); ++at) {
     if (input[at] == '\n') {
       lines.push_back(input.substr(start, at - start));
       start = at + 1;
     }
   }
-  if (start < input.size()) lines.push_back(input.substr(start));
+  const bool last_without_lf = start < input.size();
+  if (last_without_lf) lines.push_back(input.substr(start));
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string line = lines[i];
+    const bool shown_cr = last_without_lf && i + 1 == lines.size();
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const auto ticket = ReferenceTicket(line, game.range);
     if (!ticket) {
+      const std::string held = shown_cr ? lines[i] : line;
       decoded.bad_line = i + 1;
-      decoded.shown = line.substr(0, TTicketText::kShownBytes);
-      decoded.cut = line.size() > TTicketText::kShownBytes;
+      decoded.shown = held.substr(0, TTicketText::kShownBytes);
+      decoded.cut = held.size() > TTicketText::kShownBytes;
       return decoded;
     }
     decoded.out += ReferenceDrawLine(*ticket, game.pools);

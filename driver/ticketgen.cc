@@ -70,8 +70,8 @@ constexpr std::string_view kHelp =
     "      --version   print the version\n"
     "  --              end the options\n"
     "\n"
-    "Exit status: 0 success; 1 the random source, the file, a write, a read or an\n"
-    "input line failed; 2 the command line was refused.\n"
+    "Exit status: 0 success; 1 the random source, memory, the file, a write, a\n"
+    "read or an input line failed; 2 the command line was refused.\n"
     "\n"
 #ifdef _WIN32
     "The manual: ticketgen.html, beside ticketgen.exe.\n";

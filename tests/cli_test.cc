@@ -1717,14 +1717,19 @@ TEST_F(CliTest, RefusedGamesLeaveTheFileAlone) {
 }
 
 // Every ticket of a small game, counted over a large run of the built tool:
-// chi-square on the 30 tickets of 2/5+1/3. The tool seeds itself from the
-// system, so the seed is not fixed: the bound is the upper-tail 1e-9
-// quantile of chi-square with 29 degrees of freedom (Wilson-Hilferty,
-// 101.3), and a correct tool fails it once in a billion runs.
+// chi-square on the 30 tickets of 2/5+1/3, from a fixed seed given by
+// --random-source, so the test cannot flake. The bound is the upper-tail
+// 1e-6 quantile of chi-square with 29 degrees of freedom (Wilson-Hilferty,
+// 81.0): a correct tool fails it for one seed in a million. This seed gives
+// 28.3.
 TEST_F(CliTest, ASmallGamesTicketsAreUniform) {
   constexpr long kTickets = 300000;
-  const TRun run =
-      Run({"-g", "2/5+1/3", std::to_string(kTickets), Path("t.txt")}, {.out = EStdout::DevNull});
+  std::string seed(2068, '\0');
+  for (std::size_t i = 0; i < seed.size(); ++i) seed[i] = static_cast<char>(i * 167 + 41);
+  WriteFile(Path("seed"), seed);
+  const TRun run = Run({"--random-source=seed", "-g", "2/5+1/3", std::to_string(kTickets),
+                        Path("t.txt")},
+                       {.out = EStdout::DevNull});
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<double> observed(30);
   const auto lines = CrLfLines(ReadFile(Path("t.txt")));
@@ -1742,7 +1747,7 @@ TEST_F(CliTest, ASmallGamesTicketsAreUniform) {
     histogram += std::to_string(static_cast<long>(o)) + " ";
   }
   const double df = 29;
-  const double z = 5.9978;  // standard normal upper 1e-9 point
+  const double z = 4.7534;  // standard normal upper 1e-6 point
   const double bound = df * std::pow(1 - 2 / (9 * df) + z * std::sqrt(2 / (9 * df)), 3);
   EXPECT_LT(chi_square, bound) << "histogram: " << histogram;
 }

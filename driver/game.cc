@@ -112,12 +112,11 @@ TGame::TGame(std::string name, std::vector<TPool> pools)
     weight *= tables_[p].Draws;
   }
   if (pools_.size() == 1) {
-    const std::array<const TLottery*, 2> lotteries{&kLotteryL, &kLotteryM};
-    const auto same =
-        std::find_if(lotteries.begin(), lotteries.end(), [&](const TLottery* lottery) {
-          return pools_[0].Drawn == lottery->Drawn && pools_[0].Size == lottery->Pool;
-        });
-    if (same != lotteries.end()) same_as_ = *same;
+    const auto same_shape = [&](const TLottery& lottery) {
+      return pools_[0].Drawn == lottery.Drawn && pools_[0].Size == lottery.Pool;
+    };
+    if (same_shape(kLotteryL)) same_as_ = &kLotteryL;
+    if (same_shape(kLotteryM)) same_as_ = &kLotteryM;
   }
 }
 

@@ -1727,9 +1727,9 @@ TEST_F(CliTest, ASmallGamesTicketsAreUniform) {
   std::string seed(2068, '\0');
   for (std::size_t i = 0; i < seed.size(); ++i) seed[i] = static_cast<char>(i * 167 + 41);
   WriteFile(Path("seed"), seed);
-  const TRun run = Run({"--random-source=seed", "-g", "2/5+1/3", std::to_string(kTickets),
-                        Path("t.txt")},
-                       {.out = EStdout::DevNull});
+  const TRun run =
+      Run({"--random-source=seed", "-g", "2/5+1/3", std::to_string(kTickets), Path("t.txt")},
+          {.out = EStdout::DevNull});
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<double> observed(30);
   const auto lines = CrLfLines(ReadFile(Path("t.txt")));

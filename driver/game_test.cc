@@ -12,6 +12,7 @@
 #include "driver/draw.h"
 #include "driver/ticket_set.h"
 #include "tests/generator_fixtures.h"
+#include "tests/wide_integer.h"
 
 namespace ticketgen {
 namespace {
@@ -187,14 +188,14 @@ TEST(TGame, WorkedExamplesOfATwoPoolGame) {
   EXPECT_EQ(last.substr(last.size() - 13), " 998 999 + 2\n");
 }
 
-__extension__ using TWide = unsigned __int128;
+using testing::TWide;
 
 // C(n, k) by the multiplicative formula in 128 bits.
 TWide WideBinomial(int n, int k) {
   if (k < 0 || n < k) return 0;
   TWide value = 1;
   for (int i = 1; i <= k; ++i)
-    value = value * static_cast<unsigned>(n - k + i) / static_cast<unsigned>(i);
+    value = value * static_cast<std::uint64_t>(n - k + i) / static_cast<std::uint64_t>(i);
   return value;
 }
 
@@ -247,14 +248,15 @@ TEST(TGame, LargeGamesAgreeWithAWideComputation) {
       const TWide wide = WideTicket(game.Pools(), draw);
       ASSERT_GE(wide, 1u);
       ASSERT_LE(wide, TWide{game.Range()});
-      const auto ticket = static_cast<std::uint64_t>(wide);
+      ASSERT_EQ(wide.High(), 0u);
+      const std::uint64_t ticket = wide.Low();
       EXPECT_EQ(game.Rank(draw.data()), ticket) << text;
       std::vector<int> numbers(draw.size());
       game.Unrank(ticket, numbers.data());
       EXPECT_EQ(numbers, draw) << text << " ticket " << ticket;
     }
-    EXPECT_EQ(static_cast<std::uint64_t>(WideTicket(game.Pools(), first)), 1u);
-    EXPECT_EQ(static_cast<std::uint64_t>(WideTicket(game.Pools(), last)), game.Range());
+    EXPECT_EQ(WideTicket(game.Pools(), first), TWide{1});
+    EXPECT_EQ(WideTicket(game.Pools(), last), TWide{game.Range()});
     TWide product = 1;
     for (const TPool& pool : game.Pools()) product *= WideBinomial(pool.Size, pool.Drawn);
     EXPECT_TRUE(product == TWide{game.Range()}) << text;

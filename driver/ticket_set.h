@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace ticketgen {
@@ -21,11 +22,11 @@ class TTicketSet {
     const std::uint64_t slots = count == 0 ? 0 : std::bit_ceil(2 * count);
     hashed_ = count > 0 && slots < range / 64 + 1;
     if (hashed_) {
-      words_.resize(slots);
+      words_.resize(Words(slots));
       mask_ = slots - 1;
       shift_ = static_cast<unsigned>(64 - std::countr_zero(slots));
     } else {
-      words_.resize(range / 64 + 1);
+      words_.resize(Words(range / 64 + 1));
     }
   }
 
@@ -33,8 +34,15 @@ class TTicketSet {
   bool Insert(std::uint64_t ticket) { return hashed_ ? InsertHashed(ticket) : InsertBit(ticket); }
 
  private:
+  // `n` words as a size; more than an address space can hold (a 32-bit
+  // one, for a large game's set) is a lack of memory like any other.
+  static std::size_t Words(std::uint64_t n) {
+    if (n > std::vector<std::uint64_t>().max_size()) throw std::bad_alloc();
+    return static_cast<std::size_t>(n);
+  }
+
   bool InsertBit(std::uint64_t ticket) {
-    std::uint64_t& word = words_[ticket / 64];
+    std::uint64_t& word = words_[static_cast<std::size_t>(ticket / 64)];
     const std::uint64_t bit = std::uint64_t{1} << (ticket % 64);
     const bool fresh = (word & bit) == 0;
     word |= bit;
@@ -47,7 +55,7 @@ class TTicketSet {
     // Fibonacci hashing: the top bits of the product.
     std::uint64_t at = (ticket * 0x9E3779B97F4A7C15u) >> shift_;
     for (;; at = (at + 1) & mask_) {
-      std::uint64_t& slot = words_[at];
+      std::uint64_t& slot = words_[static_cast<std::size_t>(at)];
       if (slot == ticket) return false;
       if (slot == 0) {
         slot = ticket;

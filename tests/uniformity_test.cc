@@ -14,6 +14,7 @@
 #include "driver/arguments.h"
 #include "driver/draw.h"
 #include "driver/game.h"
+#include "tests/wide_integer.h"
 
 namespace ticketgen {
 namespace {
@@ -112,17 +113,17 @@ TEST(Uniformity, ChiSquareOfGameTicketsFromAFixedSeed) {
   for (const std::string_view text : {"3/10+1/4", "20/80"}) {
     const TGame game = std::get<TGame>(ParseGame(text));
     const std::uint64_t range = game.Range();
-    const std::uint64_t cells = std::min<std::uint64_t>(range, 1024);
+    const auto cells = static_cast<std::size_t>(std::min<std::uint64_t>(range, 1024));
     // The cell of a ticket, exact in 128 bits.
-    __extension__ using TWide = unsigned __int128;
+    using testing::TWide;
     const auto cell_of = [&](std::uint64_t ticket) {
-      return static_cast<std::size_t>(static_cast<TWide>(ticket - 1) * cells / range);
+      return static_cast<std::size_t>((TWide{ticket - 1} * cells / range).Low());
     };
     // Cell c holds the tickets t - 1 in [ceil(c R / cells), ceil((c + 1) R / cells)).
     std::vector<double> cell_size(cells);
-    for (std::uint64_t c = 0; c < cells; ++c) {
+    for (std::size_t c = 0; c < cells; ++c) {
       const auto start = [&](std::uint64_t k) {
-        return static_cast<std::uint64_t>((static_cast<TWide>(k) * range + cells - 1) / cells);
+        return ((TWide{k} * range + cells - 1u) / cells).Low();
       };
       cell_size[c] = static_cast<double>(start(c + 1) - start(c));
     }

@@ -114,6 +114,8 @@ struct TRunOptions {
   std::optional<rlim_t> cpu_seconds = std::nullopt;
   // SIGPIPE blocked by the parent, a mask the tool inherits.
   bool sigpipe_blocked = false;
+  // A signal the parent ignores, as nohup leaves SIGHUP; the tool inherits it.
+  int ignored_signal = 0;
   // Writes of more than this many bytes to standard output fail (EMSGSIZE).
   std::optional<std::uint32_t> stdout_write_limit = std::nullopt;
   // The program run instead of the tool as built.
@@ -423,6 +425,7 @@ class CliTest : public ::testing::Test {
         sigaddset(&pipe_only, SIGPIPE);
         sigprocmask(SIG_BLOCK, &pipe_only, nullptr);
       }
+      if (options.ignored_signal != 0) (void)std::signal(options.ignored_signal, SIG_IGN);
       if (options.cpu_seconds) {
         const rlimit limit{*options.cpu_seconds, *options.cpu_seconds + 5};
         if (setrlimit(RLIMIT_CPU, &limit) != 0) _exit(124);
@@ -862,6 +865,25 @@ TEST_F(CliTest, TicketsIntoAPipeWhoseReaderStopsEndQuietly) {
       EXPECT_EQ(run.err, "") << file << " " << mode;
     }
   }
+  // A pipe named as FILE is a file like any other: its reader's going is
+  // reported. The test holds the reading end of a named pipe, reads one
+  // byte once the tool writes, and closes it.
+  const std::string fifo = Path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0) << std::strerror(errno);
+  std::thread read_one([reader] {
+    pollfd ready{reader, POLLIN, 0};
+    char byte = 0;
+    if (poll(&ready, 1, 60000) == 1) (void)read(reader, &byte, 1);
+    close(reader);
+  });
+  const TRun named = Run({"L", "2147483647", fifo});
+  read_one.join();
+  EXPECT_EQ(named.status, 1) << "signal " << named.signal;
+  EXPECT_EQ(named.err,
+            "Exception EInOutError in module ticketgen at 00000001.\r\nI/O error 32.\r\n\r\n");
+
   // A standard output that was closed is no pipe: "-" reports it.
   const TRun closed = Run({"L", "3", "-"}, {.out = EStdout::Closed});
   EXPECT_EQ(closed.status, 1);
@@ -951,6 +973,13 @@ TEST_F(CliTest, InterruptedRunLeavesWholeLines) {
     // The counter counted exactly the lines written.
     EXPECT_EQ(run.out, Counter(1, static_cast<long>(lines.size()))) << strsignal(c.signal);
   }
+  // A signal the parent ignored, as nohup ignores SIGHUP, stays ignored: the
+  // run goes on to its end.
+  const std::string file = Path("nohup.txt");
+  const TRun run = Run({"-q", "L", "1000000", file},
+                       {.signal_after = TSignalAfter{SIGHUP, file}, .ignored_signal = SIGHUP});
+  EXPECT_EQ(run.status, 0) << "signal " << run.signal;
+  EXPECT_EQ(TicketLines(ReadFile(file), 13983816).size(), 1000000u);
 }
 
 // Standard output on the null device, which is written in blocks like a

@@ -828,14 +828,24 @@ TEST_F(CliTest, FileThatIsStandardOutputIsWrittenThroughIt) {
 
 // FILE on the terminal that also shows the counter, by its own name or as
 // /dev/tty: the counter is left out, so that a short ticket's line is not
-// shown with the end of a longer count after it.
+// shown with the end of a longer count after it. /dev/stdout on a terminal
+// is written through standard output, never opened again: run as another
+// user (as after su, when run as root), the terminal cannot be opened, and
+// the tickets still reach it.
 TEST_F(CliTest, TerminalAsTheFileGetsTheTicketsOnly) {
-  for (const bool controlling : {false, true}) {
-    const std::string file = controlling ? "/dev/tty" : "/dev/stdout";
-    const TRun run =
-        Run({"L", "3", file}, {.out = EStdout::Terminal, .controlling_terminal = controlling});
-    EXPECT_EQ(run.status, 0) << file << ": " << run.err;
-    EXPECT_EQ(TicketLines(run.out, 13983816).size(), 3u) << file << ": " << run.out;
+  struct Case {
+    std::string file;
+    bool controlling;
+    bool as_nobody;
+  };
+  for (const Case& c : {Case{"/dev/stdout", false, false}, Case{"/dev/tty", true, false},
+                        Case{"/dev/stdout", false, true}}) {
+    const std::string what = c.file + (c.as_nobody ? " as nobody" : "");
+    const TRun run = Run({"L", "3", c.file}, {.out = EStdout::Terminal,
+                                              .as_nobody = c.as_nobody,
+                                              .controlling_terminal = c.controlling});
+    EXPECT_EQ(run.status, 0) << what << ": " << run.err;
+    EXPECT_EQ(TicketLines(run.out, 13983816).size(), 3u) << what << ": " << run.out;
   }
 }
 

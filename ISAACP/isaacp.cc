@@ -9,8 +9,10 @@
 
 namespace ticketgen {
 
-// The refill with nothing watching its words.
-void IsaacRefill(TIsaacState& state) {
+// The refill with nothing watching its words. Kept a call of its own: it
+// runs once a block, and a draw loop that inlined it would be the larger
+// by all of it, its hot path spread over more pages of code.
+[[gnu::noinline]] void IsaacRefill(TIsaacState& state) {
   IsaacRefill(state, [](unsigned /*i*/, std::uint32_t /*word*/) {});
 }
 

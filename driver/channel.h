@@ -31,6 +31,14 @@ struct TShortText {
   [[nodiscard]] std::string_view View() const { return {Bytes.data(), Size}; }
 };
 
+// A text of up to 32 bytes in four 8-byte words, such as a game's ticket
+// number of 15 digits or more, or a draw line of L or M: placed, like a
+// short text, with no call and no loop that depends on its length.
+struct TMediumText {
+  alignas(8) std::array<char, 32> Bytes{};
+  std::size_t Size = 0;
+};
+
 namespace text_words {
 
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
@@ -126,8 +134,8 @@ class TWriteSink {
 class TOutputChannel {
  public:
   static constexpr std::size_t kBufferSize = 128;
-  // The most bytes WriteLine and WriteShort place in one go.
-  static constexpr std::size_t kMaxPiece = sizeof(TShortText::Bytes);
+  // The most bytes WriteLine, WriteShort and WriteMedium place in one go.
+  static constexpr std::size_t kMaxPiece = sizeof(TMediumText::Bytes);
 
   // A channel whose `status` is a failure has failed from the start: it
   // writes nothing, and its first check reports that failure.
@@ -153,6 +161,16 @@ class TOutputChannel {
     const std::size_t used = used_;
     Store(buffer_.data() + used, Load(text.Bytes.data()));
     Store(buffer_.data() + used + 8, Load(text.Bytes.data() + 8));
+    used_ = used + text.Size;
+    if (used_ >= pass_on_at_) PassOn();
+  }
+
+  void WriteMedium(const TMediumText& text) {
+    using namespace text_words;
+    const std::size_t used = used_;
+    for (std::size_t at = 0; at < sizeof text.Bytes; at += 8) {
+      Store(buffer_.data() + used + at, Load(text.Bytes.data() + at));
+    }
     used_ = used + text.Size;
     if (used_ >= pass_on_at_) PassOn();
   }

@@ -21,6 +21,13 @@ TShortText Short(std::string_view text) {
   return short_text;
 }
 
+TMediumText Medium(std::string_view text) {
+  TMediumText medium_text;
+  text.copy(medium_text.Bytes.data(), medium_text.Bytes.size());
+  medium_text.Size = text.size();
+  return medium_text;
+}
+
 // Writes `bytes` in pieces of `piece` bytes.
 void WriteInPieces(TOutputChannel& channel, const std::string& bytes, std::size_t piece) {
   for (std::size_t at = 0; at < bytes.size(); at += piece) {
@@ -60,22 +67,27 @@ TEST(TOutputChannel, ImmediateChannelWritesEachPieceAtOnce) {
   channel.WriteShort(Short("1\r"));
   channel.WriteLine(13983816);
   channel.WriteShort(Short("2147483647\r"));
-  EXPECT_EQ(sink.writes, (std::vector<std::string>{"1\r", "13983816\r\n", "2147483647\r"}));
+  channel.WriteMedium(Medium("9 12 14 15 20 21\r\n"));
+  EXPECT_EQ(sink.writes, (std::vector<std::string>{"1\r", "13983816\r\n", "2147483647\r",
+                                                   "9 12 14 15 20 21\r\n"}));
   channel.Flush();
-  EXPECT_EQ(sink.writes.size(), 3u);
+  EXPECT_EQ(sink.writes.size(), 4u);
 }
 
 TEST(TOutputChannel, LinesAcrossTheBufferEnd) {
   // Every alignment of the longest pieces against the 128-byte boundary.
-  for (std::size_t prefix = 104; prefix < 128; ++prefix) {
+  const std::string longest(32, '#');
+  for (std::size_t prefix = 72; prefix < 128; ++prefix) {
     TRecordingSink sink;
     TOutputChannel channel(sink, false);
     WriteInPieces(channel, std::string(prefix, '.'), 16);
     channel.WriteLine(13983816);
     channel.WriteShort(Short("2147483647\r"));
+    channel.WriteMedium(Medium(longest));
     channel.WriteLine(7);
     channel.Flush();
-    EXPECT_EQ(sink.All(), std::string(prefix, '.') + "13983816\r\n2147483647\r7\r\n");
+    EXPECT_EQ(sink.All(),
+              std::string(prefix, '.') + "13983816\r\n2147483647\r" + longest + "7\r\n");
     EXPECT_EQ(sink.writes.front().size(), 128u);
   }
 }

@@ -42,7 +42,6 @@ constexpr std::uint32_t Binomial(std::size_t m, std::size_t j) {
 template <std::size_t Drawn, std::size_t Pool>
 class TDrawDecoder {
   static_assert(Drawn >= 1 && Drawn < Pool && Pool <= 99, "numbers of at most two digits");
-  static_assert(Binomial(Pool, Drawn) < (1u << 24), "a binomial and an m share a word");
 
  public:
   static constexpr std::int32_t kRange = static_cast<std::int32_t>(Binomial(Pool, Drawn));
@@ -64,9 +63,7 @@ class TDrawDecoder {
     // of r that agree above bit shift_[j]; its guess is the m of the
     // smallest of them, so the m of any r in it is the guess or a little
     // more. Buckets are narrow where C(m, j) grows fast, which is where
-    // nearly all tickets are, so a guess is nearly always right. Each holds
-    // m in its top 8 bits and C(m, j), which is below 2^24, in the rest:
-    // one load gives both.
+    // nearly all tickets are, so a guess is nearly always right.
     for (std::size_t j = 2; j <= Drawn; ++j) {
       unsigned shift = 0;
       while (((binomial_[j][Pool] - 1) >> shift) >= kBuckets) ++shift;
@@ -74,7 +71,7 @@ class TDrawDecoder {
       std::size_t m = j - 1;
       for (std::uint32_t bucket = 0; bucket < kBuckets; ++bucket) {
         while (m + 1 < Pool && binomial_[j][m + 1] <= (bucket << shift)) ++m;
-        guess_[j][bucket] = static_cast<std::uint32_t>(m << 24) | binomial_[j][m];
+        guess_[j - 2][bucket] = static_cast<std::uint8_t>(m);
       }
     }
   }
@@ -87,16 +84,9 @@ class TDrawDecoder {
     // the loop that corrects one is a branch that is not taken.
     [&]<std::size_t... Step>(std::index_sequence<Step...>) {
       const auto level = [&](std::size_t j) {
-        const std::uint32_t guess = guess_[j][r >> shift_[j]];
-        std::size_t m = guess >> 24;
-        std::uint32_t below = guess & 0xFFFFFFu;
-        if (binomial_[j][m + 1] <= r) {
-          do {
-            ++m;
-          } while (binomial_[j][m + 1] <= r);
-          below = binomial_[j][m];
-        }
-        r -= below;
+        std::size_t m = guess_[j - 2][r >> shift_[j]];
+        while (binomial_[j][m + 1] <= r) ++m;
+        r -= binomial_[j][m];
         draw[Drawn - j] = static_cast<std::uint8_t>(Pool - m);
       };
       (level(Drawn - Step), ...);
@@ -108,9 +98,17 @@ class TDrawDecoder {
   }
 
  private:
+  // A guess is m alone, one byte, and C(m, j) is read from the triangle:
+  // each level's guesses then fill one page. A run that decodes each ticket
+  // it writes (--draws) touches every level between two write calls, and
+  // on a machine whose write calls empty the processor's address cache
+  // each page touched costs a page walk after every one of them; guesses
+  // of four bytes, four pages a level, made --draws L a sixth slower.
+  // Fewer buckets would save pages but cost wrong guesses: at 2048, the
+  // decode form was 4% slower.
   static constexpr std::uint32_t kBuckets = 4096;
   std::array<std::array<std::uint32_t, Pool + 1>, Drawn + 1> binomial_{};
-  std::array<std::array<std::uint32_t, kBuckets>, Drawn + 1> guess_{};
+  std::array<std::array<std::uint8_t, kBuckets>, Drawn - 1> guess_{};
   std::array<unsigned, Drawn + 1> shift_{};
 };
 

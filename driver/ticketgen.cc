@@ -5,6 +5,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -87,7 +88,7 @@ constexpr std::string_view kVersion =
 class THandleSink final : public TWriteSink {
  public:
   explicit THandleSink(platform::TFileHandle handle) : handle_(handle) {}
-  TIoStatus Write(const char* data, std::size_t size) override {
+  [[gnu::hot, gnu::flatten]] TIoStatus Write(const char* data, std::size_t size) override {
     return {platform::WriteAll(handle_, data, size)};
   }
   TIoStatus Close() override { return {platform::CloseFile(handle_)}; }
@@ -102,7 +103,7 @@ class TStandardOutputSink final : public TWriteSink {
  public:
   explicit TStandardOutputSink(platform::EStandardOutput state)
       : handle_(platform::StandardOutput()), open_(state == platform::EStandardOutput::Open) {}
-  TIoStatus Write(const char* data, std::size_t size) override {
+  [[gnu::hot, gnu::flatten]] TIoStatus Write(const char* data, std::size_t size) override {
     return open_ ? TIoStatus{platform::WriteAll(handle_, data, size)} : kStdoutNotOpen;
   }
 
@@ -301,38 +302,67 @@ struct TNumberLine {
   }
 };
 
+// A line end of one or two bytes, copied as two bytes whatever its length:
+// a fixed-size copy is a single store, where one of the line end's own
+// length is a call of the C library's copy, on a page of its own.
+struct TLineEndBytes {
+  std::array<char, 2> Bytes{};
+  std::size_t Size = 0;
+  explicit TLineEndBytes(std::string_view end) : Size(end.size()) {
+    std::copy(end.begin(), end.end(), Bytes.begin());
+  }
+  [[nodiscard]] char* Append(char* at) const {
+    std::memcpy(at, Bytes.data(), Bytes.size());
+    return at + Size;
+  }
+};
+
 // The line of a game's ticket number, for games of fewer than 10^14
 // tickets: the text fits one TShortText.
 struct TShortNumberLine {
-  std::string_view LineEnd;
+  TLineEndBytes LineEnd;
   void operator()(TOutputChannel& file, std::uint64_t ticket) const {
     TShortText text;
     char* end = std::to_chars(text.Bytes.data(), text.Bytes.data() + 14, ticket).ptr;
-    end = std::copy(LineEnd.begin(), LineEnd.end(), end);
+    end = LineEnd.Append(end);
     text.Size = static_cast<std::size_t>(end - text.Bytes.data());
     file.WriteShort(text);
   }
 };
 
-// The line of a game's ticket number, of up to 20 digits.
+// The line of a game's ticket number, of 15 to 20 digits.
 struct TLongNumberLine {
-  std::string_view LineEnd;
+  TLineEndBytes LineEnd;
   void operator()(TOutputChannel& file, std::uint64_t ticket) const {
-    std::array<char, 24> text{};
-    char* end = std::to_chars(text.data(), text.data() + 20, ticket).ptr;
-    end = std::copy(LineEnd.begin(), LineEnd.end(), end);
-    file.Write({text.data(), static_cast<std::size_t>(end - text.data())});
+    TMediumText text;
+    char* end = std::to_chars(text.Bytes.data(), text.Bytes.data() + 20, ticket).ptr;
+    end = LineEnd.Append(end);
+    text.Size = static_cast<std::size_t>(end - text.Bytes.data());
+    file.WriteMedium(text);
   }
 };
 
-// The line of a ticket's draw (--draws), from a game's draw lines.
+// The line of a ticket's draw (--draws), from a game's draw lines. A line
+// of at most 32 bytes, as every line of L and M is, is placed as a medium
+// text, with no call of the C library's copy.
 template <typename Lines>
 class TDrawLine {
  public:
   TDrawLine(Lines lines, std::string_view line_end)
-      : lines_(lines), line_end_(line_end), text_(lines.MaxLine()) {}
+      : lines_(lines),
+        line_end_(line_end),
+        medium_(lines.MaxLine() <= sizeof(TMediumText::Bytes)),
+        text_(medium_ ? 0 : lines.MaxLine()) {}
   template <typename Ticket>
   void operator()(TOutputChannel& file, Ticket ticket) {
+    if (medium_) {
+      TMediumText text;
+      const char* const end =
+          lines_.Write(static_cast<std::uint64_t>(ticket), line_end_, text.Bytes.data());
+      text.Size = static_cast<std::size_t>(end - text.Bytes.data());
+      file.WriteMedium(text);
+      return;
+    }
     const char* const end =
         lines_.Write(static_cast<std::uint64_t>(ticket), line_end_, text_.data());
     file.Write({text_.data(), static_cast<std::size_t>(end - text_.data())});
@@ -341,6 +371,7 @@ class TDrawLine {
  private:
   Lines lines_;
   std::string_view line_end_;
+  bool medium_;
   std::vector<char> text_;
 };
 
@@ -446,45 +477,104 @@ std::optional<EInOutError> WriteEachTicket(Draw draw, std::int32_t count, Writer
 // and line, the compiler's budget for inlining across the program ran out
 // before it reached the draw, the lines and the counter, and L's ticket path
 // took four calls a ticket, a fifth more time in user mode.
+//
+// The loops without --distinct are also marked hot, which places them
+// together with the sinks' write calls, away from the rest of the program:
+// each write call empties the processor's address cache on a machine whose
+// kernel is isolated from user space without tagged address spaces, so
+// every page of code a run touches between two write calls costs a page
+// walk after each of them. A loop compiled with the other paths beside it
+// took up to four pages; alone and next to the write call, one or two.
 
-// The tickets of L or M, 1 to `range`, each line made by `line`.
+// The tickets of M, and of any range below kRecordedRangesBelow, each line
+// made by `line`.
 template <typename Line>
-[[gnu::flatten, gnu::noinline]] std::optional<EInOutError> WriteLotteryTickets(
+[[gnu::flatten, gnu::noinline, gnu::hot]] std::optional<EInOutError> WriteRecordedLotteryTickets(
     TIsaacState& state, std::int32_t range, std::int32_t count, TOutputChannel& file,
-    TOutputChannel* counter, TCounterText& counted, TTicketSet* written, Line line) {
+    TOutputChannel* counter, TCounterText& counted, Line line) {
   TTicketWriter writer(file, counter, counted, std::move(line));
-  if (written == nullptr) {
-    if (range < kRecordedRangesBelow) return WriteRecordedTickets(state, range, count, writer);
-    return WriteEachTicket([&] { return DrawTicketNumber(state, range); }, count, writer);
-  }
+  return WriteRecordedTickets(state, range, count, writer);
+}
+
+// The tickets of L, and of any range from kRecordedRangesBelow on, each
+// line made by `line`.
+template <typename Line>
+[[gnu::flatten, gnu::noinline, gnu::hot]] std::optional<EInOutError> WriteEachLotteryTicket(
+    TIsaacState& state, std::int32_t range, std::int32_t count, TOutputChannel& file,
+    TOutputChannel* counter, TCounterText& counted, Line line) {
+  TTicketWriter writer(file, counter, counted, std::move(line));
+  return WriteEachTicket([&] { return DrawTicketNumber(state, range); }, count, writer);
+}
+
+// The distinct tickets of L or M, 1 to `range`, each line made by `line`.
+template <typename Line>
+[[gnu::flatten, gnu::noinline]] std::optional<EInOutError> WriteDistinctLotteryTickets(
+    TIsaacState& state, std::int32_t range, std::int32_t count, TOutputChannel& file,
+    TOutputChannel* counter, TCounterText& counted, TTicketSet& written, Line line) {
+  TTicketWriter writer(file, counter, counted, std::move(line));
   // Renewed at each refill from here on; the block seeding left is scanned.
   TAcceptedWords accepted;
   return WriteEachTicket(
       [&] {
         for (;;) {
           const std::int32_t ticket = DrawTicketNumber(state, range, accepted);
-          if (written->Insert(static_cast<std::uint64_t>(ticket))) return ticket;
+          if (written.Insert(static_cast<std::uint64_t>(ticket))) return ticket;
         }
       },
       count, writer);
 }
 
+template <typename Line>
+std::optional<EInOutError> WriteLotteryTickets(TIsaacState& state, std::int32_t range,
+                                               std::int32_t count, TOutputChannel& file,
+                                               TOutputChannel* counter, TCounterText& counted,
+                                               TTicketSet* written, Line line) {
+  if (written == nullptr) {
+    if (range < kRecordedRangesBelow) {
+      return WriteRecordedLotteryTickets(state, range, count, file, counter, counted,
+                                         std::move(line));
+    }
+    return WriteEachLotteryTicket(state, range, count, file, counter, counted, std::move(line));
+  }
+  return WriteDistinctLotteryTickets(state, range, count, file, counter, counted, *written,
+                                     std::move(line));
+}
+
 // The tickets of a game, drawn by `draw` (the game's one-word or two-word
 // draw), each line made by `line`.
 template <typename Draw, typename Line>
-[[gnu::flatten, gnu::noinline]] std::optional<EInOutError> WriteGameTickets(
+[[gnu::flatten, gnu::noinline, gnu::hot]] std::optional<EInOutError> WriteAllGameTickets(
     Draw draw, std::int32_t count, TOutputChannel& file, TOutputChannel* counter,
-    TCounterText& counted, TTicketSet* written, Line line) {
+    TCounterText& counted, Line line) {
   TTicketWriter writer(file, counter, counted, std::move(line));
-  if (written == nullptr) return WriteEachTicket(draw, count, writer);
+  return WriteEachTicket(draw, count, writer);
+}
+
+// The distinct tickets of a game, drawn as above.
+template <typename Draw, typename Line>
+[[gnu::flatten, gnu::noinline]] std::optional<EInOutError> WriteDistinctGameTickets(
+    Draw draw, std::int32_t count, TOutputChannel& file, TOutputChannel* counter,
+    TCounterText& counted, TTicketSet& written, Line line) {
+  TTicketWriter writer(file, counter, counted, std::move(line));
   return WriteEachTicket(
       [&] {
         for (;;) {
           const std::uint64_t ticket = draw();
-          if (written->Insert(ticket)) return ticket;
+          if (written.Insert(ticket)) return ticket;
         }
       },
       count, writer);
+}
+
+template <typename Draw, typename Line>
+std::optional<EInOutError> WriteGameTickets(Draw draw, std::int32_t count, TOutputChannel& file,
+                                            TOutputChannel* counter, TCounterText& counted,
+                                            TTicketSet* written, Line line) {
+  if (written == nullptr) {
+    return WriteAllGameTickets(draw, count, file, counter, counted, std::move(line));
+  }
+  return WriteDistinctGameTickets(draw, count, file, counter, counted, *written,
+                                  std::move(line));
 }
 
 // The tickets of `source`, with the lines it asks for.
@@ -528,8 +618,8 @@ std::optional<EInOutError> WriteSourceTickets(TIsaacState& state, const TTicketS
     return WithDrawLines(game,
                          [&](const auto& lines) { return with_draw(TDrawLine(lines, line_end)); });
   }
-  if (game.Range() < 100000000000000u) return with_draw(TShortNumberLine{line_end});
-  return with_draw(TLongNumberLine{line_end});
+  if (game.Range() < 100000000000000u) return with_draw(TShortNumberLine{TLineEndBytes(line_end)});
+  return with_draw(TLongNumberLine{TLineEndBytes(line_end)});
 }
 
 }  // namespace

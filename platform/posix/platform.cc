@@ -173,7 +173,7 @@ TErrorCode RetryAfter(int error, TFileHandle handle, short events) {
 
 }  // namespace
 
-TErrorCode WriteAll(TFileHandle handle, const char* data, std::size_t size) {
+[[gnu::hot]] TErrorCode WriteAll(TFileHandle handle, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = write(handle, data, size);
     if (written < 0) {

@@ -290,12 +290,16 @@ TEST(WriteRun, EachSourceWritesItsTicketsOrTheirDraws) {
     const TGame shown =
         c.game ? *c.game : GameOfLottery(c.lottery_range == kRangeL ? kLotteryL : kLotteryM);
     for (const bool draws : {false, true}) {
-      for (const std::size_t fail_at : {SIZE_MAX, std::size_t{5}, SIZE_MAX - 1}) {
-        // SIZE_MAX - 1: written at once, each line in a write of its own.
+      for (const std::size_t fail_at : {SIZE_MAX, std::size_t{5}, SIZE_MAX - 1, SIZE_MAX - 2}) {
+        // SIZE_MAX - 1: written at once, each line in a write of its own;
+        // SIZE_MAX - 2: lines ending in LF alone (--lf).
         const bool immediate = fail_at == SIZE_MAX - 1;
+        const ELineEnd line_end = fail_at == SIZE_MAX - 2 ? ELineEnd::Lf : ELineEnd::CrLf;
+        const char* const end_text = line_end == ELineEnd::Lf ? "\n" : "\r\n";
         const std::string what = std::string(c.what) + (draws ? " --draws" : "") +
                                  (fail_at == 5 ? ", the file failing" : "") +
-                                 (immediate ? ", written at once" : "");
+                                 (immediate ? ", written at once" : "") +
+                                 (line_end == ELineEnd::Lf ? ", --lf" : "");
         constexpr std::int32_t kCount = 700;
         TRecordedRun run(immediate);
         run.file_sink.fail_at = fail_at;
@@ -309,10 +313,11 @@ TEST(WriteRun, EachSourceWritesItsTicketsOrTheirDraws) {
               c.game ? game_draw.Draw(copy)
                      : static_cast<std::uint64_t>(DrawTicketNumber(copy, c.lottery_range));
           expected +=
-              draws ? std::string(line.data(), shown.WriteDrawLine(ticket, "\r\n", line.data()))
-                    : std::to_string(ticket) + "\r\n";
+              draws ? std::string(line.data(), shown.WriteDrawLine(ticket, end_text, line.data()))
+                    : std::to_string(ticket) + end_text;
         }
-        const TTicketSource source{c.lottery_range, c.game ? &*c.game : nullptr, draws};
+        const TTicketSource source{c.lottery_range, c.game ? &*c.game : nullptr, draws,
+                                   line_end};
         const auto failure = WriteRun(run.state, source, kCount, run.file, &run.counter);
         if (fail_at != 5) {
           EXPECT_FALSE(failure) << what;

@@ -573,8 +573,7 @@ std::optional<EInOutError> WriteGameTickets(Draw draw, std::int32_t count, TOutp
   if (written == nullptr) {
     return WriteAllGameTickets(draw, count, file, counter, counted, std::move(line));
   }
-  return WriteDistinctGameTickets(draw, count, file, counter, counted, *written,
-                                  std::move(line));
+  return WriteDistinctGameTickets(draw, count, file, counter, counted, *written, std::move(line));
 }
 
 // The tickets of `source`, with the lines it asks for.

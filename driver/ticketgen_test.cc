@@ -316,8 +316,7 @@ TEST(WriteRun, EachSourceWritesItsTicketsOrTheirDraws) {
               draws ? std::string(line.data(), shown.WriteDrawLine(ticket, end_text, line.data()))
                     : std::to_string(ticket) + end_text;
         }
-        const TTicketSource source{c.lottery_range, c.game ? &*c.game : nullptr, draws,
-                                   line_end};
+        const TTicketSource source{c.lottery_range, c.game ? &*c.game : nullptr, draws, line_end};
         const auto failure = WriteRun(run.state, source, kCount, run.file, &run.counter);
         if (fail_at != 5) {
           EXPECT_FALSE(failure) << what;

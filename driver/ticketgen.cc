@@ -484,7 +484,7 @@ std::optional<EInOutError> WriteEachTicket(Draw draw, std::int32_t count, Writer
 // kernel is isolated from user space without tagged address spaces, so
 // every page of code a run touches between two write calls costs a page
 // walk after each of them. A loop compiled with the other paths beside it
-// took up to four pages; alone and next to the write call, one or two.
+// took up to four pages; alone, one or two.
 
 // The tickets of M, and of any range below kRecordedRangesBelow, each line
 // made by `line`.

@@ -444,11 +444,13 @@ TEST_F(WindowsCliTest, DiagnosticOnAConsole) {
   CloseHandle(console);
 }
 
-// Ctrl-Break sent to a long run, started in a process group of its own on
-// the console: the run stops after a whole line, closes the file and ends
-// with the status a console program has after Ctrl-C or Ctrl-Break.
-// Like the test above it needs a console, which Wine gives only on a
-// terminal: run again under script(1) with TICKETGEN_CONSOLE_TESTS set.
+// Ctrl-C sent to a long run on the console: the run stops after a whole
+// line, closes the file and ends with the status a console program has
+// after Ctrl-C. The event goes to every process on the console (Wine
+// refuses to send it to a process group of the tool's own), and this one
+// lets it pass while it waits. Like the test above it needs a console,
+// which Wine gives only on a terminal: run again under script(1) with
+// TICKETGEN_CONSOLE_TESTS set.
 TEST_F(WindowsCliTest, StoppedOnAConsole) {
   const std::string file = Path("stopped.txt");
   std::wstring command_line = Wide("\"" + ToolPath() + "\" -q L 2000000000 \"" + file + "\"");
@@ -460,34 +462,26 @@ TEST_F(WindowsCliTest, StoppedOnAConsole) {
       << GetLastError();
   // Once the file has bytes, the run is under way.
   for (int waited = 0; waited < 2000 && ReadNamed(file).empty(); ++waited) Sleep(10);
-  // Sent to every process on the console; this one lets it pass.
-  SetConsoleCtrlHandler([](DWORD) -> BOOL { return TRUE; }, TRUE);
+  const PHANDLER_ROUTINE let_pass = [](DWORD) -> BOOL { return TRUE; };
+  SetConsoleCtrlHandler(let_pass, TRUE);
   const BOOL sent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
   const DWORD error = GetLastError();
   const bool ended = WaitForSingleObject(process.hProcess, sent ? 30000 : 0) == WAIT_OBJECT_0;
+  SetConsoleCtrlHandler(let_pass, FALSE);
   if (!ended) TerminateProcess(process.hProcess, 1);
   DWORD status = 0;
   GetExitCodeProcess(process.hProcess, &status);
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);
   if (!sent) {
-    if (std::getenv("TICKETGEN_CONSOLE_TESTS") != nullptr) FAIL() << "no Ctrl-Break: " << error;
-    GTEST_SKIP() << "Ctrl-Break cannot be sent here (error " << error << ")";
+    if (std::getenv("TICKETGEN_CONSOLE_TESTS") != nullptr) FAIL() << "no Ctrl-C: " << error;
+    GTEST_SKIP() << "Ctrl-C cannot be sent here (error " << error << ")";
   }
-  ASSERT_TRUE(ended) << "the run went on after Ctrl-Break";
+  ASSERT_TRUE(ended) << "the run went on after Ctrl-C";
   EXPECT_EQ(status, static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
   const std::string written = ReadNamed(file);
-  ASSERT_FALSE(written.empty());
   EXPECT_TRUE(written.ends_with("\r\n")) << "a cut last line";
-  std::size_t lines = 0;
-  for (std::size_t at = 0; at < written.size(); ++lines) {
-    const std::size_t end = written.find("\r\n", at);
-    const std::string line = written.substr(at, end - at);
-    ASSERT_TRUE(!line.empty() && line.size() <= 8 &&
-                line.find_first_not_of("0123456789") == std::string::npos)
-        << "line " << lines + 1 << ": " << line;
-    at = end + 2;
-  }
+  EXPECT_FALSE(TicketLines(written, 13983816).empty());
 }
 
 }  // namespace

@@ -80,14 +80,12 @@ enum class ELineEnd {
   Lf,    // LF alone (--lf)
 };
 
-// `value`, below 10^8, in decimal followed by CR LF (or LF). Four two-digit pairs
-// from a table make the eight digits with leading zeros in one word; the
-// leading zeros are shifted out and CR LF shifted in behind the digits: no
-// division loop, no branch on the number of digits, and the text is built
-// in registers and stored as its two words.
-template <ELineEnd kEnd = ELineEnd::CrLf>
-inline TShortText DecimalLine(std::uint32_t value) {
-  using namespace text_words;
+namespace text_words {
+
+// `value`, below 10^8, as eight decimal digits with leading zeros, in one
+// word as the characters lie in memory: four two-digit pairs from a table,
+// no division loop.
+inline std::uint64_t PaddedDigits(std::uint32_t value) {
   static constexpr auto kPairs = [] {
     std::array<std::uint16_t, 100> pairs{};
     for (std::size_t i = 0; i < 100; ++i) {
@@ -95,30 +93,125 @@ inline TShortText DecimalLine(std::uint32_t value) {
     }
     return pairs;
   }();
-  // The line's end in its first one or two bytes, zero after.
-  static constexpr std::uint64_t kEndBytes =
-      PairAt(kEnd == ELineEnd::CrLf ? Pair('\r', '\n') : Pair('\n', '\0'), 0);
-  static constexpr std::size_t kEndSize = kEnd == ELineEnd::CrLf ? 2 : 1;
   const std::uint32_t high = value / 10000;
   const std::uint32_t low = value % 10000;
-  const std::uint64_t padded = PairAt(kPairs[high / 100], 0) | PairAt(kPairs[high % 100], 2) |
-                               PairAt(kPairs[low / 100], 4) | PairAt(kPairs[low % 100], 6);
-  // The leading zeros, as bits: the '0' bytes before the first other digit,
-  // found as the zero bytes of the digits' values at the word's start, at
-  // most seven, so that 0 is written as "0".
+  return PairAt(kPairs[high / 100], 0) | PairAt(kPairs[high % 100], 2) |
+         PairAt(kPairs[low / 100], 4) | PairAt(kPairs[low % 100], 6);
+}
+
+// The leading zeros of PaddedDigits' word, as bits: the '0' bytes before
+// the first other digit, found as the zero bytes of the digits' values at
+// the word's start, at most seven, so that 0 is written as "0".
+inline unsigned LeadingZeroBits(std::uint64_t padded) {
   const std::uint64_t values = padded ^ 0x3030303030303030u;
-  const auto zeros =
-      static_cast<unsigned>((kLittleEndian ? std::countr_zero(values | std::uint64_t{1} << 56)
-                                           : std::countl_zero(values | std::uint64_t{1} << 7)) &
-                            ~7);
+  return static_cast<unsigned>((kLittleEndian ? std::countr_zero(values | std::uint64_t{1} << 56)
+                                              : std::countl_zero(values | std::uint64_t{1} << 7)) &
+                               ~7);
+}
+
+// A line end in a word: its one or two bytes first, zero after.
+template <ELineEnd kEnd>
+inline constexpr std::uint64_t kEndBytes = PairAt(kEnd == ELineEnd::CrLf ? Pair('\r', '\n')
+                                                                         : Pair('\n', '\0'),
+                                                  0);
+template <ELineEnd kEnd>
+inline constexpr std::size_t kEndSize = kEnd == ELineEnd::CrLf ? 2 : 1;
+
+// The words of a text that starts with `parts[0]`'s bytes after its first
+// `zeros` / 8 (`zeros` a multiple of 8, at most 56) and goes on with the
+// whole words `parts[1]`, `parts[2]`, ...: every word moved towards the
+// text's start by the same amount, each taking the head of the one after
+// it. Two shifts where one would do, so that no shift reaches 64 bits.
+template <std::size_t kWords>
+inline std::array<std::uint64_t, kWords> ShiftedWords(
+    const std::array<std::uint64_t, kWords + 1>& parts, unsigned zeros) {
+  std::array<std::uint64_t, kWords> words{};
+  for (std::size_t i = 0; i < kWords; ++i) {
+    words[i] =
+        TowardsFirst(parts[i], zeros) | TowardsLast(TowardsLast(parts[i + 1], 8), 56 - zeros);
+  }
+  return words;
+}
+
+// `value` in decimal followed by the line end, as a `Text` (TShortText or
+// TMediumText), made in registers and stored in whole words: the decimal
+// digits taken eight at a time, at most kChunks of them, each made by
+// PaddedDigits; the most significant part that is not zero comes first
+// with its leading zeros shifted out, the other parts and the line end
+// follow it whole (ShiftedWords). The parts of every length are made and
+// the right one is chosen, with no branch on the number of digits: the
+// tickets of one game have eight digits as often as nine, and a branch
+// there would be mispredicted on most of them.
+template <typename Text, std::size_t kChunks, ELineEnd kEnd>
+inline Text DecimalText(std::uint64_t value) {
+  constexpr std::size_t kWords = sizeof(Text::Bytes) / 8;
+  constexpr std::uint64_t kChunk = 100000000;
+  std::array<std::uint64_t, kChunks> padded{};  // the least significant first
+  std::size_t more = 0;                         // how many parts follow the first, 0..kChunks - 1
+  std::uint64_t rest = value;
+  std::uint64_t power = kChunk;
+  for (std::size_t i = 0; i < kChunks; ++i) {
+    padded[i] = PaddedDigits(static_cast<std::uint32_t>(rest % kChunk));
+    rest /= kChunk;
+    if (i + 1 < kChunks) {
+      more += value >= power ? 1 : 0;
+      power *= kChunk;
+    }
+  }
+  std::array<std::uint64_t, kWords + 1> parts{};
+  for (std::size_t j = 0; j <= kWords; ++j) {
+    std::uint64_t part = 0;
+    for (std::size_t m = 0; m < kChunks; ++m) {
+      // With m parts after the first: the m + 1 digit parts, then the end.
+      const std::uint64_t wanted =
+          j <= m ? padded[m - j] : (j == m + 1 ? kEndBytes<kEnd> : std::uint64_t{0});
+      part = more == m ? wanted : part;
+    }
+    parts[j] = part;
+  }
+  const unsigned zeros = LeadingZeroBits(parts[0]);
+  const auto words = ShiftedWords<kWords>(parts, zeros);
+  Text text;
+  for (std::size_t i = 0; i < kWords; ++i) Store(text.Bytes.data() + 8 * i, words[i]);
+  text.Size = 8 - zeros / 8 + 8 * more + kEndSize<kEnd>;
+  return text;
+}
+
+}  // namespace text_words
+
+// `value`, below 10^8, in decimal followed by CR LF (or LF). The eight
+// digits with leading zeros are made in one word (PaddedDigits); the
+// leading zeros are shifted out and CR LF shifted in behind the digits: no
+// division loop, no branch on the number of digits, and the text is built
+// in registers and stored as its two words.
+template <ELineEnd kEnd = ELineEnd::CrLf>
+inline TShortText DecimalLine(std::uint32_t value) {
+  using namespace text_words;
+  const std::uint64_t padded = PaddedDigits(value);
+  const unsigned zeros = LeadingZeroBits(padded);
   TShortText line;
   // The line's end follows the digits: in the first word as far as it
   // fits, the rest (for seven or eight digits) at the start of the second.
-  Store(line.Bytes.data(),
-        TowardsFirst(padded, zeros) | TowardsLast(TowardsLast(kEndBytes, 8), 56 - zeros));
-  Store(line.Bytes.data() + 8, TowardsFirst(kEndBytes, zeros));
-  line.Size = 8 + kEndSize - zeros / 8;
+  const auto words = ShiftedWords<2>({padded, kEndBytes<kEnd>, 0}, zeros);
+  Store(line.Bytes.data(), words[0]);
+  Store(line.Bytes.data() + 8, words[1]);
+  line.Size = 8 + kEndSize<kEnd> - zeros / 8;
   return line;
+}
+
+// `value`, below 10^14, in decimal followed by CR LF (or LF): up to 16
+// bytes, as DecimalLine makes them, with the digits above the last eight,
+// if any, in front.
+template <ELineEnd kEnd = ELineEnd::CrLf>
+inline TShortText DecimalLine14(std::uint64_t value) {
+  return text_words::DecimalText<TShortText, 2, kEnd>(value);
+}
+
+// Any `value` in decimal followed by CR LF (or LF), up to 22 bytes, in a
+// medium text.
+template <ELineEnd kEnd = ELineEnd::CrLf>
+inline TMediumText DecimalLine20(std::uint64_t value) {
+  return text_words::DecimalText<TMediumText, 3, kEnd>(value);
 }
 
 // Where a channel's bytes go.
@@ -134,7 +227,8 @@ class TWriteSink {
 class TOutputChannel {
  public:
   static constexpr std::size_t kBufferSize = 128;
-  // The most bytes WriteLine, WriteShort and WriteMedium place in one go.
+  // The most bytes WriteLine, WriteShort, WriteMedium and WriteInPlace
+  // place in one go.
   static constexpr std::size_t kMaxPiece = sizeof(TMediumText::Bytes);
 
   // A channel whose `status` is a failure has failed from the start: it
@@ -172,6 +266,19 @@ class TOutputChannel {
       Store(buffer_.data() + used + at, Load(text.Bytes.data() + at));
     }
     used_ = used + text.Size;
+    if (used_ >= pass_on_at_) PassOn();
+  }
+
+  // A text of at most kMaxPiece bytes made where it goes: `make(at)` writes
+  // it at `at`, with room for kMaxPiece bytes, and returns its end. A text
+  // made in pieces of varying length, such as a line of a draw, goes to
+  // the buffer directly: made elsewhere and copied in whole words, each
+  // word read back across several narrower stores would wait for them to
+  // reach the cache.
+  template <typename Make>
+  void WriteInPlace(Make&& make) {
+    char* const buffer = buffer_.data();
+    used_ = static_cast<std::size_t>(make(buffer + used_) - buffer);
     if (used_ >= pass_on_at_) PassOn();
   }
 

@@ -142,6 +142,40 @@ TEST(DecimalLine, MatchesToChars) {
   }
 }
 
+// The wide lines against the standard library's formatting: both sides of
+// every power of ten up to each one's limit, the largest values, and random
+// values of every length. DecimalLine14 takes values below 10^14,
+// DecimalLine20 any.
+TEST(DecimalLine, WideLinesMatchToChars) {
+  std::vector<std::uint64_t> values{1,          139838160,      99999999999999,
+                                    UINT64_MAX, UINT64_MAX - 1, 3535316142212174320u};
+  for (std::uint64_t power = 10;; power *= 10) {
+    values.insert(values.end(), {power - 1, power, power + 1});
+    if (power > UINT64_MAX / 10) break;  // 10^19
+  }
+  std::uint64_t x = 88172645463325252u;  // xorshift64, fixed seed
+  for (int i = 0; i < 20000; ++i) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    values.push_back(x >> (x % 64));  // every bit length, so every digit count
+  }
+  for (const std::uint64_t value : values) {
+    std::array<char, 20> digits{};
+    const std::string expected(digits.data(),
+                               std::to_chars(digits.data(), digits.data() + 20, value).ptr);
+    const auto view = [](const TMediumText& text) {
+      return std::string_view(text.Bytes.data(), text.Size);
+    };
+    EXPECT_EQ(view(DecimalLine20(value)), expected + "\r\n");
+    EXPECT_EQ(view(DecimalLine20<ELineEnd::Lf>(value)), expected + "\n");
+    if (value < 100000000000000u) {
+      EXPECT_EQ(DecimalLine14(value).View(), expected + "\r\n");
+      EXPECT_EQ(DecimalLine14<ELineEnd::Lf>(value).View(), expected + "\n");
+    }
+  }
+}
+
 TEST(TCounterText, CountsUpInPlace) {
   struct Case {
     std::uint32_t start;

@@ -39,8 +39,31 @@ constexpr std::uint32_t Binomial(std::size_t m, std::size_t j) {
   return row[j];
 }
 
+// Each number 0..99 as its digits and a blank, in four bytes, and the
+// length of that text, for writing a number with one fixed-size copy.
+struct TNumberTexts {
+  std::array<std::array<char, 4>, 100> Text{};
+  std::array<std::uint8_t, 100> Length{};
+  constexpr TNumberTexts() {
+    for (std::size_t i = 0; i < 100; ++i) {
+      const bool two = i >= 10;
+      Text[i] = {static_cast<char>('0' + (two ? i / 10 : i)),
+                 two ? static_cast<char>('0' + i % 10) : ' ', two ? ' ' : '\0', '\0'};
+      Length[i] = two ? 3 : 2;
+    }
+  }
+};
+inline constexpr TNumberTexts kNumberTexts;
+
+// The decoder's tables lie together on as few pages as they can: a run
+// that decodes each ticket it writes (--draws) reads every level's guesses,
+// the triangle and the numbers' texts between two write calls, and on a
+// machine whose write calls empty the processor's address cache each page
+// touched costs a page walk after every one of them. For L that is four
+// pages, where the tables laid out level by level, and the texts apart,
+// took seven.
 template <std::size_t Drawn, std::size_t Pool>
-class TDrawDecoder {
+class alignas(4096) TDrawDecoder {
   static_assert(Drawn >= 1 && Drawn < Pool && Pool <= 99, "numbers of at most two digits");
 
  public:
@@ -60,18 +83,15 @@ class TDrawDecoder {
       }
     }
     // At level j >= 2, r lies below C(Pool, j). A bucket holds the values
-    // of r that agree above bit shift_[j]; its guess is the m of the
+    // of r that agree above bit kShift[j]; its guess is the m of the
     // smallest of them, so the m of any r in it is the guess or a little
     // more. Buckets are narrow where C(m, j) grows fast, which is where
     // nearly all tickets are, so a guess is nearly always right.
     for (std::size_t j = 2; j <= Drawn; ++j) {
-      unsigned shift = 0;
-      while (((binomial_[j][Pool] - 1) >> shift) >= kBuckets) ++shift;
-      shift_[j] = shift;
       std::size_t m = j - 1;
-      for (std::uint32_t bucket = 0; bucket < kBuckets; ++bucket) {
-        while (m + 1 < Pool && binomial_[j][m + 1] <= (bucket << shift)) ++m;
-        guess_[j - 2][bucket] = static_cast<std::uint8_t>(m);
+      for (std::uint32_t bucket = 0; bucket < kLevelBuckets[j]; ++bucket) {
+        while (m + 1 < Pool && binomial_[j][m + 1] <= (bucket << kShift[j])) ++m;
+        guess_[kLevelStart[j] + bucket] = static_cast<std::uint8_t>(m);
       }
     }
   }
@@ -84,7 +104,7 @@ class TDrawDecoder {
     // the loop that corrects one is a branch that is not taken.
     [&]<std::size_t... Step>(std::index_sequence<Step...>) {
       const auto level = [&](std::size_t j) {
-        std::size_t m = guess_[j - 2][r >> shift_[j]];
+        std::size_t m = guess_[kLevelStart[j] + (r >> kShift[j])];
         while (binomial_[j][m + 1] <= r) ++m;
         r -= binomial_[j][m];
         draw[Drawn - j] = static_cast<std::uint8_t>(Pool - m);
@@ -97,19 +117,40 @@ class TDrawDecoder {
     return draw;
   }
 
+  // The texts of the numbers, for writing a draw.
+  [[nodiscard]] const TNumberTexts& NumberTexts() const { return texts_; }
+
  private:
-  // A guess is m alone, one byte, and C(m, j) is read from the triangle:
-  // each level's guesses then fill one page. A run that decodes each ticket
-  // it writes (--draws) touches every level between two write calls, and
-  // on a machine whose write calls empty the processor's address cache
-  // each page touched costs a page walk after every one of them; guesses
-  // of four bytes, four pages a level, made --draws L a sixth slower.
-  // Fewer buckets would save pages but cost wrong guesses: at 2048, the
-  // decode form was 4% slower.
+  // Up to kBuckets buckets a level. A guess is m alone, one byte, and
+  // C(m, j) is read from the triangle, so a level's guesses fill at most a
+  // page, and the levels follow each other with no gap. Fewer buckets
+  // would save pages but cost wrong guesses: at 2048, the decode form was
+  // 4% slower.
   static constexpr std::uint32_t kBuckets = 4096;
+  // The shift that makes r's bucket at each level j >= 2: the least that
+  // leaves every r below C(Pool, j) fewer than kBuckets buckets.
+  static constexpr auto kShift = [] {
+    std::array<unsigned, Drawn + 1> shift{};
+    for (std::size_t j = 2; j <= Drawn; ++j) {
+      while (((Binomial(Pool, j) - 1) >> shift[j]) >= kBuckets) ++shift[j];
+    }
+    return shift;
+  }();
+  // The buckets level j uses, and where its guesses start.
+  static constexpr auto kLevelBuckets = [] {
+    std::array<std::uint32_t, Drawn + 1> buckets{};
+    for (std::size_t j = 2; j <= Drawn; ++j)
+      buckets[j] = ((Binomial(Pool, j) - 1) >> kShift[j]) + 1;
+    return buckets;
+  }();
+  static constexpr auto kLevelStart = [] {
+    std::array<std::size_t, Drawn + 2> start{};
+    for (std::size_t j = 2; j <= Drawn; ++j) start[j + 1] = start[j] + kLevelBuckets[j];
+    return start;
+  }();
   std::array<std::array<std::uint32_t, Pool + 1>, Drawn + 1> binomial_{};
-  std::array<std::array<std::uint8_t, kBuckets>, Drawn - 1> guess_{};
-  std::array<unsigned, Drawn + 1> shift_{};
+  std::array<std::uint8_t, kLevelStart[Drawn + 1]> guess_{};
+  TNumberTexts texts_;
 };
 
 inline constexpr TDrawDecoder<6, 49> kDecoderL;
@@ -123,31 +164,16 @@ decltype(auto) WithDecoder(const TLottery& lottery, F&& f) {
   return lottery.Drawn == 6 ? f(kDecoderL) : f(kDecoderM);
 }
 
-// Each number 0..99 as its digits and a blank, in four bytes, and the
-// length of that text, for writing a number with one fixed-size copy.
-struct TNumberTexts {
-  std::array<std::array<char, 4>, 100> Text{};
-  std::array<std::uint8_t, 100> Length{};
-  constexpr TNumberTexts() {
-    for (std::size_t i = 0; i < 100; ++i) {
-      const bool two = i >= 10;
-      Text[i] = {static_cast<char>('0' + (two ? i / 10 : i)),
-                 two ? static_cast<char>('0' + i % 10) : ' ', two ? ' ' : '\0', '\0'};
-      Length[i] = two ? 3 : 2;
-    }
-  }
-};
-inline constexpr TNumberTexts kNumberTexts;
-
 // Writes `draw` as its numbers in decimal, one blank between them, then
 // `line_end` ("\n" or "\r\n"), at `out`, which must have room for the
 // longest line and three bytes more; returns the end of what was written.
+// The numbers' texts come from `texts`, a decoder's own where it has one.
 template <std::size_t Drawn>
 char* WriteDrawLine(const std::array<std::uint8_t, Drawn>& draw, std::string_view line_end,
-                    char* out) {
+                    char* out, const TNumberTexts& texts = kNumberTexts) {
   for (const std::uint8_t number : draw) {
-    std::memcpy(out, kNumberTexts.Text[number].data(), 4);
-    out += kNumberTexts.Length[number];
+    std::memcpy(out, texts.Text[number].data(), 4);
+    out += texts.Length[number];
   }
   // The blank after the last number becomes the line end.
   out[-1] = line_end[0];

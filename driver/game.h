@@ -111,7 +111,8 @@ struct TLotteryLines {
   static constexpr std::uint64_t Range() { return Decoder::kRange; }
   static constexpr std::size_t MaxLine() { return Decoder::kMaxLine + 3; }
   char* Write(std::uint64_t ticket, std::string_view line_end, char* out) const {
-    return WriteDrawLine(decoder.Decode(static_cast<std::int32_t>(ticket)), line_end, out);
+    return WriteDrawLine(decoder.Decode(static_cast<std::int32_t>(ticket)), line_end, out,
+                         decoder.NumberTexts());
   }
 };
 

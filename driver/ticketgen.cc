@@ -302,76 +302,57 @@ struct TNumberLine {
   }
 };
 
-// A line end of one or two bytes, copied as two bytes whatever its length:
-// a fixed-size copy is a single store, where one of the line end's own
-// length is a call of the C library's copy, on a page of its own.
-struct TLineEndBytes {
-  std::array<char, 2> Bytes{};
-  std::size_t Size = 0;
-  explicit TLineEndBytes(std::string_view end) : Size(end.size()) {
-    std::copy(end.begin(), end.end(), Bytes.begin());
-  }
-  [[nodiscard]] char* Append(char* at) const {
-    std::memcpy(at, Bytes.data(), Bytes.size());
-    return at + Size;
-  }
-};
-
 // The line of a game's ticket number, for games of fewer than 10^14
-// tickets: the text fits one TShortText.
+// tickets: the text, built in registers, fits one TShortText.
+template <ELineEnd kEnd>
 struct TShortNumberLine {
-  TLineEndBytes LineEnd;
   void operator()(TOutputChannel& file, std::uint64_t ticket) const {
-    TShortText text;
-    char* end = std::to_chars(text.Bytes.data(), text.Bytes.data() + 14, ticket).ptr;
-    end = LineEnd.Append(end);
-    text.Size = static_cast<std::size_t>(end - text.Bytes.data());
-    file.WriteShort(text);
+    file.WriteShort(DecimalLine14<kEnd>(ticket));
   }
 };
 
-// The line of a game's ticket number, of 15 to 20 digits.
+// The line of a game's ticket number, of up to 20 digits.
+template <ELineEnd kEnd>
 struct TLongNumberLine {
-  TLineEndBytes LineEnd;
   void operator()(TOutputChannel& file, std::uint64_t ticket) const {
-    TMediumText text;
-    char* end = std::to_chars(text.Bytes.data(), text.Bytes.data() + 20, ticket).ptr;
-    end = LineEnd.Append(end);
-    text.Size = static_cast<std::size_t>(end - text.Bytes.data());
-    file.WriteMedium(text);
+    file.WriteMedium(DecimalLine20<kEnd>(ticket));
   }
 };
 
 // The line of a ticket's draw (--draws), from a game's draw lines. A line
-// of at most 32 bytes, as every line of L and M is, is placed as a medium
-// text, with no call of the C library's copy.
+// of at most 32 bytes, as every line of L and M is, is made in the
+// channel's buffer. The line end is kept here, beside the run's other
+// working data, rather than read from the program's constants: on a
+// machine whose write calls empty the processor's address cache, a page
+// read on every ticket costs a page walk after each write call.
 template <typename Lines>
 class TDrawLine {
  public:
   TDrawLine(Lines lines, std::string_view line_end)
       : lines_(lines),
-        line_end_(line_end),
-        medium_(lines.MaxLine() <= sizeof(TMediumText::Bytes)),
-        text_(medium_ ? 0 : lines.MaxLine()) {}
+        line_end_size_(line_end.size()),
+        in_place_(lines.MaxLine() <= TOutputChannel::kMaxPiece),
+        text_(in_place_ ? 0 : lines.MaxLine()) {
+    std::copy(line_end.begin(), line_end.end(), line_end_.begin());
+  }
   template <typename Ticket>
   void operator()(TOutputChannel& file, Ticket ticket) {
-    if (medium_) {
-      TMediumText text;
-      const char* const end =
-          lines_.Write(static_cast<std::uint64_t>(ticket), line_end_, text.Bytes.data());
-      text.Size = static_cast<std::size_t>(end - text.Bytes.data());
-      file.WriteMedium(text);
+    const std::string_view line_end(line_end_.data(), line_end_size_);
+    if (in_place_) {
+      file.WriteInPlace(
+          [&](char* at) { return lines_.Write(static_cast<std::uint64_t>(ticket), line_end, at); });
       return;
     }
     const char* const end =
-        lines_.Write(static_cast<std::uint64_t>(ticket), line_end_, text_.data());
+        lines_.Write(static_cast<std::uint64_t>(ticket), line_end, text_.data());
     file.Write({text_.data(), static_cast<std::size_t>(end - text_.data())});
   }
 
  private:
   Lines lines_;
-  std::string_view line_end_;
-  bool medium_;
+  std::array<char, 2> line_end_{};  // one or two bytes
+  std::size_t line_end_size_;
+  bool in_place_;
   std::vector<char> text_;
 };
 
@@ -617,8 +598,13 @@ std::optional<EInOutError> WriteSourceTickets(TIsaacState& state, const TTicketS
     return WithDrawLines(game,
                          [&](const auto& lines) { return with_draw(TDrawLine(lines, line_end)); });
   }
-  if (game.Range() < 100000000000000u) return with_draw(TShortNumberLine{TLineEndBytes(line_end)});
-  return with_draw(TLongNumberLine{TLineEndBytes(line_end)});
+  const bool fewer_digits = game.Range() < 100000000000000u;
+  if (source.LineEnd == ELineEnd::Lf) {
+    if (fewer_digits) return with_draw(TShortNumberLine<ELineEnd::Lf>{});
+    return with_draw(TLongNumberLine<ELineEnd::Lf>{});
+  }
+  if (fewer_digits) return with_draw(TShortNumberLine<ELineEnd::CrLf>{});
+  return with_draw(TLongNumberLine<ELineEnd::CrLf>{});
 }
 
 }  // namespace

@@ -83,20 +83,29 @@ enum class ELineEnd {
 namespace text_words {
 
 // `value`, below 10^8, as eight decimal digits with leading zeros, in one
-// word as the characters lie in memory: four two-digit pairs from a table,
-// no division loop.
+// word as the characters lie in memory, made in the word's lanes with no
+// table and no division loop: the two halves of four digits go in two
+// 32-bit lanes, each splits into two 16-bit lanes of two digits and those
+// into bytes of one, the quotient by 100 or 10 of every lane at once by a
+// multiplication and a shift (for a lane below 10^4, x / 100 is
+// x * 10486 >> 20; below 100, x / 10 is x * 103 >> 10; neither product
+// reaches the next lane). A table of digit pairs would be a page of its
+// own, read on every ticket: on a machine whose write calls empty the
+// processor's address cache, that costs a page walk after each of them.
 inline std::uint64_t PaddedDigits(std::uint32_t value) {
-  static constexpr auto kPairs = [] {
-    std::array<std::uint16_t, 100> pairs{};
-    for (std::size_t i = 0; i < 100; ++i) {
-      pairs[i] = Pair(static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10));
-    }
-    return pairs;
-  }();
-  const std::uint32_t high = value / 10000;
-  const std::uint32_t low = value % 10000;
-  return PairAt(kPairs[high / 100], 0) | PairAt(kPairs[high % 100], 2) |
-         PairAt(kPairs[low / 100], 4) | PairAt(kPairs[low % 100], 6);
+  const std::uint64_t high = value / 10000;
+  const std::uint64_t low = value % 10000;
+  // The digits that come first go where memory comes first: the low lanes
+  // on a little-endian machine, the high ones on a big-endian one.
+  const auto join = [](std::uint64_t first, std::uint64_t then, unsigned bits) {
+    return kLittleEndian ? first | then << bits : then | first << bits;
+  };
+  std::uint64_t lanes = join(high, low, 32);
+  const std::uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000007F0000007Fu;
+  lanes = join(hundreds, lanes - hundreds * 100, 16);
+  const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000Fu;
+  lanes = join(tens, lanes - tens * 10, 8);
+  return lanes | 0x3030303030303030u;
 }
 
 // The leading zeros of PaddedDigits' word, as bits: the '0' bytes before

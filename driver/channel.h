@@ -148,9 +148,9 @@ inline std::array<std::uint64_t, kWords> ShiftedWords(
 // PaddedDigits; the most significant part that is not zero comes first
 // with its leading zeros shifted out, the other parts and the line end
 // follow it whole (ShiftedWords). The parts of every length are made and
-// the right one is chosen, with no branch on the number of digits: the
-// tickets of one game have eight digits as often as nine, and a branch
-// there would be mispredicted on most of them.
+// the right one is chosen, with no branch on the number of digits: a
+// game's tickets come with eight digits or nine, say, in no order a
+// processor could predict, and a branch on it would often be mispredicted.
 template <typename Text, std::size_t kChunks, ELineEnd kEnd>
 inline Text DecimalText(std::uint64_t value) {
   constexpr std::size_t kWords = sizeof(Text::Bytes) / 8;

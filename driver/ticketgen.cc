@@ -86,10 +86,11 @@ constexpr std::string_view kVersion =
 // Writes to a handle: the output file, which its channel closes at the
 // end, or standard output, which is flushed and left open, and every write
 // to which fails when it was closed at start-up. One class for both, the
-// tool's only sink, so that the compiler calls its write function directly
-// from the run loops, with no look-up in a table of virtual functions: on
-// a machine whose write calls empty the processor's address cache, the
-// look-up and the call each touched a page of their own after every write.
+// tool's only sink, so that the compiler inlines its write function into
+// the run loops behind a check of the table of virtual functions, where a
+// call through the table went to a function on a page of its own: on a
+// machine whose write calls empty the processor's address cache, that page
+// cost a page walk after every write.
 class THandleSink final : public TWriteSink {
  public:
   // The output file.

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <variant>
 #include <vector>
 
 #include "ISAACP/isaacp.h"
@@ -10,6 +11,7 @@
 #include "driver/channel.h"
 #include "driver/decode.h"
 #include "driver/draw.h"
+#include "driver/game.h"
 #include "driver/ticketgen.h"
 #include "tests/tools/plain_isaac.h"
 
@@ -44,7 +46,7 @@ void BM_AcceptedWordsRefill(benchmark::State& st, std::int32_t range) {
   std::memset(&state, 0, sizeof state);
   TAcceptedWords accepted;
   for (auto _ : st) {
-    accepted.Refill(state, range, [] {});
+    accepted.Refill(state, LotteryWords(range), [] {});
     benchmark::DoNotOptimize(state.Results.data());
     benchmark::DoNotOptimize(&accepted);
   }
@@ -84,8 +86,10 @@ class TDiscardSink final : public TWriteSink {
 };
 
 // Draw, ticket line into the file's channel, counter into standard output's,
-// as in a run with both redirected to files.
-void BM_TicketPath(benchmark::State& st, std::int32_t range) {
+// as in a run with both redirected to files: `source`'s tickets, written
+// 10,000 at a time (items are tickets). For L and M it also reports the
+// generator words taken per ticket.
+void TicketPath(benchmark::State& st, const TTicketSource& source) {
   TIsaacState state;
   IsaacSeedFromSystem(state);
   TDiscardSink sink;
@@ -97,9 +101,10 @@ void BM_TicketPath(benchmark::State& st, std::int32_t range) {
   const std::uint32_t counter_before = state.Counter;
   const std::int64_t index_before = state.Index;
   for (auto _ : st) {
-    benchmark::DoNotOptimize(WriteTickets(state, range, kBatch, file, &counter, counted));
+    benchmark::DoNotOptimize(WriteTickets(state, source, kBatch, file, &counter, counted));
   }
-  st.SetItemsProcessed(st.iterations() * kBatch);  // items are tickets
+  st.SetItemsProcessed(st.iterations() * kBatch);
+  if (source.Game != nullptr) return;
   // Generator words taken per ticket; the block counter's difference is
   // taken modulo 2^32, since the seed may have started it near the top.
   const std::uint32_t blocks = state.Counter - counter_before;
@@ -107,8 +112,22 @@ void BM_TicketPath(benchmark::State& st, std::int32_t range) {
   st.counters["words_per_ticket"] =
       static_cast<double>(words) / static_cast<double>(st.iterations() * kBatch);
 }
+
+void BM_TicketPath(benchmark::State& st, std::int32_t range) {
+  TicketPath(st, TTicketSource{range});
+}
 BENCHMARK_CAPTURE(BM_TicketPath, L, kRangeL);
 BENCHMARK_CAPTURE(BM_TicketPath, M, kRangeM);
+
+// The same for a game, with its tickets' numbers or (--draws) their draws.
+void BM_GamePath(benchmark::State& st, const char* shape, bool draws) {
+  const auto game = std::get<TGame>(ParseGame(shape));
+  TicketPath(st, TTicketSource{0, &game, draws});
+}
+BENCHMARK_CAPTURE(BM_GamePath, g5of50_2of12, "5/50+2/12", false);
+BENCHMARK_CAPTURE(BM_GamePath, g20of80, "20/80", false);
+BENCHMARK_CAPTURE(BM_GamePath, g6of90, "6/90", false);
+BENCHMARK_CAPTURE(BM_GamePath, draws_g6of49, "6/49", true);
 
 // Decoding: a ticket number to the text line of its draw, for tickets
 // drawn as a run draws them.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/arguments.h"
+#include "driver/game.h"
 #include "tests/generator_fixtures.h"
 
 namespace ticketgen {
@@ -145,12 +146,19 @@ TEST(DrawTicketNumber, SkipsARepeatAtABlockStart) {
 // after every draw, whatever the range, however many tickets a draw may
 // take, and whatever happens to the state between draws.
 TEST(DrawTicketsWithAcceptedWords, LeaveTheStateAsDrawingFromIsaacNextValueDoes) {
-  // The largest range a record is made for: half of all words pass its
-  // range test, so the generator's own repeats often fall in range.
-  constexpr std::int32_t kLargestRecorded = kRecordedRangesBelow - 1;
+  const TWordRange l = LotteryWords(kRangeL);
+  const TWordRange m = LotteryWords(kRangeM);
+  // A range that half of all words pass the test of, so that the
+  // generator's own repeats often fall in range.
+  const TWordRange half = LotteryWords((1 << 23) - 1);
+  // Games' draws on their own widths: 5/50+2/12 (28 bits), a range of all
+  // 32 bits, and 1/1 (one bit).
+  const TWordRange game = TGameDraw(139838160).Words();
+  const TWordRange widest = TGameDraw(0xFFFFFFFFu).Words();
+  const TWordRange one = TGameDraw(1).Words();
   struct Case {
     const char* what;
-    std::vector<std::int32_t> ranges;  // used in turn, draw by draw
+    std::vector<TWordRange> ranges;  // used in turn, draw by draw
     int draws;
     // Every so many draws (0: never) the state is changed between them.
     int take_a_word_every;     // a word is taken with IsaacAdvance
@@ -158,14 +166,17 @@ TEST(DrawTicketsWithAcceptedWords, LeaveTheStateAsDrawingFromIsaacNextValueDoes)
     int repeats_in_range;      // at least this many met (the seed is fixed)
   };
   const Case cases[] = {
-      {"M", {kRangeM}, 20000, 0, 0, 0},
-      {"repeats of words in range", {kLargestRecorded}, 100000, 0, 0, 3},
-      {"ranges taking turns", {kRangeL, kRangeM, kRangeM, kLargestRecorded}, 20000, 0, 0, 0},
-      {"a word taken some other way now and then", {kRangeM}, 20000, 7, 0, 0},
-      {"a repeat forced now and then", {kLargestRecorded}, 20000, 0, 5, 1000},
+      {"M", {m}, 20000, 0, 0, 0},
+      {"L", {l}, 20000, 0, 0, 0},
+      {"repeats of words in range", {half}, 100000, 0, 0, 3},
+      {"ranges taking turns", {l, m, m, half, game}, 20000, 0, 0, 0},
+      {"games", {game, widest, one}, 20000, 0, 0, 0},
+      {"a word taken some other way now and then", {m, game}, 20000, 7, 0, 0},
+      {"a repeat forced now and then", {half}, 20000, 0, 5, 1000},
+      {"a repeat forced now and then, a game", {game}, 20000, 0, 5, 1000},
   };
-  // The most tickets each draw may take, in turn: one (DrawTicketNumber),
-  // a few, and a whole block.
+  // The most tickets each draw may take, in turn: one, a few, and a whole
+  // block.
   constexpr std::size_t kMost[] = {1, 1, 2, 7, kIsaacBlockWords};
   for (const Case& c : cases) {
     TIsaacState state = SeededWithByte<0x5A>();
@@ -174,24 +185,23 @@ TEST(DrawTicketsWithAcceptedWords, LeaveTheStateAsDrawingFromIsaacNextValueDoes)
     int repeats_in_range = 0;
     for (int i = 0; i < c.draws; ++i) {
       const auto at = static_cast<std::size_t>(i);
-      const std::int32_t range = c.ranges[at % c.ranges.size()];
+      const TWordRange& words = c.ranges[at % c.ranges.size()];
       const std::size_t most = kMost[at % std::size(kMost)];
-      std::array<std::int32_t, kIsaacBlockWords> tickets{};
+      std::array<std::uint32_t, kIsaacBlockWords> tickets{};
       const std::size_t drawn =
-          most == 1 ? (tickets[0] = DrawTicketNumber(state, range, accepted), 1)
-                    : DrawTickets(state, range, accepted, tickets.data(), most, [] {});
+          DrawRecordedTickets(state, words, accepted, tickets.data(), most, [] {});
       ASSERT_GE(drawn, 1u) << c.what << ", draw " << i;
       ASSERT_LE(drawn, most) << c.what << ", draw " << i;
       for (std::size_t t = 0; t < drawn; ++t) {
         std::uint32_t previous = reference.Current;
-        const std::int32_t expected = DrawFromWords(
+        const std::uint32_t expected = DrawFromWords(
             [&] {
               const std::uint32_t before = reference.Current;
               const std::uint32_t word = IsaacNextValue(reference);
-              if (word == before && AcceptsWord(word, word + 1, range)) ++repeats_in_range;
+              if (word == before && AcceptsWord(word, word + 1, words)) ++repeats_in_range;
               return word;
             },
-            previous, range);
+            previous, words);
         ASSERT_EQ(tickets[t], expected) << c.what << ", draw " << i << ", ticket " << t;
       }
       ASSERT_TRUE(state == reference) << c.what << ", after draw " << i;
@@ -231,7 +241,7 @@ TEST(DrawTicketsWithAcceptedWords, TakeOneBlockAndRunBesideTheRefill) {
 // As SkipsARepeatAtABlockStart, for the refill that makes the record: the
 // first word of its block against the word taken before it.
 TEST(DrawTicketNumberWithAcceptedWords, SkipsARepeatAtABlockStart) {
-  for (const std::int32_t range : {kRangeM, kRecordedRangesBelow - 1}) {
+  for (const std::int32_t range : {kRangeM, (1 << 23) - 1, kRangeL}) {
     TIsaacState state = SeededWithByte<0>();
     state.Index = 256;
     TIsaacState refilled = state;

@@ -21,6 +21,7 @@
 
 #include "ISAACP/isaacp.h"
 #include "driver/decode.h"
+#include "driver/draw.h"
 #include "driver/lottery.h"
 
 namespace ticketgen {
@@ -156,14 +157,15 @@ class TGameDraw {
       : range_(range),
         bits_(static_cast<unsigned>(std::bit_width(range))),
         shift_(bits_ <= 32 ? 32 - bits_ : 64 - bits_),
-        low_(bits_ <= 32 ? std::uint32_t{1} << shift_ : 0),
-        span_(bits_ <= 32 ? static_cast<std::uint32_t>(range << shift_) : 0) {}
+        words_(bits_ <= 32 ? TWordRange{std::uint32_t{1} << shift_,
+                                        static_cast<std::uint32_t>(range << shift_), shift_}
+                           : TWordRange{}) {}
 
   [[nodiscard]] bool TwoWords() const { return bits_ > 32; }
 
-  // Whether a one-word game takes `word` as a ticket: 1 <= word >> shift
-  // <= R, that is 2^shift <= word < (R + 1) 2^shift, one comparison.
-  [[nodiscard]] bool InRange(std::uint32_t word) const { return word - low_ < span_; }
+  // Which words stand for a ticket of a one-word game: 1 <= word >> shift
+  // <= R, that is 2^shift <= word < (R + 1) 2^shift.
+  [[nodiscard]] const TWordRange& Words() const { return words_; }
 
   // One ticket, drawn from `state`'s words.
   [[nodiscard]] std::uint64_t Draw(TIsaacState& state) const {
@@ -172,20 +174,7 @@ class TGameDraw {
 
   // One ticket of a game of one word a try: each block is scanned in place.
   [[nodiscard]] std::uint64_t DrawOneWord(TIsaacState& state) const {
-    for (;;) {
-      std::uint32_t previous = state.Current;
-      const auto words = IsaacUntakenWords(state);
-      for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::uint32_t word = words[i];
-        const bool accepted = InRange(word) && word != previous;
-        previous = word;
-        if (accepted) {
-          IsaacTakeWords(state, i + 1);
-          return word >> shift_;
-        }
-      }
-      IsaacTakeWords(state, words.size());
-    }
+    return DrawTicket(state, words_);
   }
 
   // One ticket of a game of two words a try.
@@ -212,8 +201,7 @@ class TGameDraw {
   std::uint64_t range_;
   unsigned bits_;
   unsigned shift_;
-  std::uint32_t low_;   // one-word games: 2^shift
-  std::uint32_t span_;  // one-word games: R x 2^shift
+  TWordRange words_;  // one-word games; no range for two-word ones
 };
 
 }  // namespace ticketgen

@@ -298,7 +298,8 @@ constexpr std::string_view LineEndText(ELineEnd end) {
 // The line of a ticket of L or M: its number.
 template <ELineEnd kEnd>
 struct TNumberLine {
-  void operator()(TOutputChannel& file, std::int32_t ticket) const {
+  template <typename Ticket>
+  void operator()(TOutputChannel& file, Ticket ticket) const {
     file.template WriteLine<kEnd>(static_cast<std::uint32_t>(ticket));
   }
 };
@@ -404,8 +405,8 @@ class TTicketWriter {
   bool ok_ = true;
 };
 
-// The run loop for a range the draw keeps a record of each block for
-// (below kRecordedRangesBelow), without --distinct.
+// The run loop of L, M and the one-word games, without --distinct: the
+// draw keeps a record of each block's accepted words (TAcceptedWords).
 //
 // The tickets are drawn a block's worth at a time, and each batch is written
 // during the refill that starts the next block, one ticket at each call of
@@ -417,13 +418,13 @@ class TTicketWriter {
 // up to a block ahead of the writing, and after a failure the tickets drawn
 // ahead are dropped.
 template <typename Writer>
-std::optional<EInOutError> WriteRecordedTickets(TIsaacState& state, std::int32_t range,
+std::optional<EInOutError> WriteRecordedTickets(TIsaacState& state, const TWordRange& words,
                                                 std::int32_t count, Writer& writer) {
   TAcceptedWords accepted;
   // Room for every ticket of a block.
-  std::array<std::array<std::int32_t, kIsaacBlockWords>, 2> batches{};
-  std::int32_t* drawn = batches[0].data();  // the batch being written
-  std::int32_t* fresh = batches[1].data();  // the batch being drawn
+  std::array<std::array<std::uint32_t, kIsaacBlockWords>, 2> batches{};
+  std::uint32_t* drawn = batches[0].data();  // the batch being written
+  std::uint32_t* fresh = batches[1].data();  // the batch being drawn
   std::size_t size = 0;
   std::size_t written = 0;
   const auto write_one = [&] {
@@ -433,8 +434,8 @@ std::optional<EInOutError> WriteRecordedTickets(TIsaacState& state, std::int32_t
     while (written < size && writer.Ok()) (void)writer.Write(drawn[written++]);
   };
   for (auto left = static_cast<std::size_t>(count); left > 0 && writer.Ok();) {
-    const std::size_t taken =
-        DrawTickets(state, range, accepted, fresh, std::min(left, kIsaacBlockWords), write_one);
+    const std::size_t taken = DrawRecordedTickets(state, words, accepted, fresh,
+                                                  std::min(left, kIsaacBlockWords), write_one);
     write_rest();
     std::swap(drawn, fresh);
     size = taken;
@@ -468,24 +469,14 @@ std::optional<EInOutError> WriteEachTicket(Draw draw, std::int32_t count, Writer
 // walk after each of them. A loop compiled with the other paths beside it
 // took up to four pages; alone, one or two.
 
-// The tickets of M, and of any range below kRecordedRangesBelow, each line
-// made by `line`.
-template <typename Line>
-[[gnu::flatten, gnu::noinline, gnu::hot]] std::optional<EInOutError> WriteRecordedLotteryTickets(
-    TIsaacState& state, std::int32_t range, std::int32_t count, TOutputChannel& file,
-    TOutputChannel* counter, TCounterText& counted, Line line) {
-  TTicketWriter writer(file, counter, counted, std::move(line));
-  return WriteRecordedTickets(state, range, count, writer);
-}
-
-// The tickets of L, and of any range from kRecordedRangesBelow on, each
+// The tickets of L, M and the one-word games, drawn as `words` says, each
 // line made by `line`.
 template <typename Line>
-[[gnu::flatten, gnu::noinline, gnu::hot]] std::optional<EInOutError> WriteEachLotteryTicket(
-    TIsaacState& state, std::int32_t range, std::int32_t count, TOutputChannel& file,
+[[gnu::flatten, gnu::noinline, gnu::hot]] std::optional<EInOutError> WriteAllRecordedTickets(
+    TIsaacState& state, const TWordRange& words, std::int32_t count, TOutputChannel& file,
     TOutputChannel* counter, TCounterText& counted, Line line) {
   TTicketWriter writer(file, counter, counted, std::move(line));
-  return WriteEachTicket([&] { return DrawTicketNumber(state, range); }, count, writer);
+  return WriteRecordedTickets(state, words, count, writer);
 }
 
 // The distinct tickets of L or M, 1 to `range`, each line made by `line`.
@@ -512,11 +503,8 @@ std::optional<EInOutError> WriteLotteryTickets(TIsaacState& state, std::int32_t 
                                                TOutputChannel* counter, TCounterText& counted,
                                                TTicketSet* written, Line line) {
   if (written == nullptr) {
-    if (range < kRecordedRangesBelow) {
-      return WriteRecordedLotteryTickets(state, range, count, file, counter, counted,
-                                         std::move(line));
-    }
-    return WriteEachLotteryTicket(state, range, count, file, counter, counted, std::move(line));
+    return WriteAllRecordedTickets(state, LotteryWords(range), count, file, counter, counted,
+                                   std::move(line));
   }
   return WriteDistinctLotteryTickets(state, range, count, file, counter, counted, *written,
                                      std::move(line));
@@ -583,7 +571,8 @@ std::optional<EInOutError> WriteSourceTickets(TIsaacState& state, const TTicketS
   }
   const TGame& game = *source.Game;
   const TGameDraw draw(game.Range());
-  // Of the draw of L (b = 24), which its run loop draws fastest.
+  // Of the draw of L (b = 24): the run loop of L and M, whose lines of
+  // at most eight digits are made in one step.
   if (!source.Draws && std::bit_width(game.Range()) == std::bit_width(std::uint32_t{kRangeL})) {
     return lottery_numbers(static_cast<std::int32_t>(game.Range()));
   }
@@ -592,8 +581,12 @@ std::optional<EInOutError> WriteSourceTickets(TIsaacState& state, const TTicketS
       return WriteGameTickets([&] { return draw.DrawTwoWords(state); }, count, file, counter,
                               counted, written, std::move(line));
     }
-    return WriteGameTickets([&] { return draw.DrawOneWord(state); }, count, file, counter, counted,
-                            written, std::move(line));
+    if (written == nullptr) {
+      return WriteAllRecordedTickets(state, draw.Words(), count, file, counter, counted,
+                                     std::move(line));
+    }
+    return WriteDistinctGameTickets([&] { return draw.DrawOneWord(state); }, count, file, counter,
+                                    counted, *written, std::move(line));
   };
   if (source.Draws) {
     return WithDrawLines(game,
@@ -616,6 +609,13 @@ std::optional<EInOutError> WriteTickets(TIsaacState& state, std::int32_t range, 
                                         ELineEnd line_end) {
   return WriteSourceTickets(state, TTicketSource{range, nullptr, false, line_end}, count, file,
                             counter, counted, written);
+}
+
+std::optional<EInOutError> WriteTickets(TIsaacState& state, const TTicketSource& source,
+                                        std::int32_t count, TOutputChannel& file,
+                                        TOutputChannel* counter, TCounterText& counted,
+                                        TTicketSet* written) {
+  return WriteSourceTickets(state, source, count, file, counter, counted, written);
 }
 
 std::optional<EInOutError> WriteRun(TIsaacState& state, const TTicketSource& source,

@@ -51,6 +51,12 @@ struct TTicketSource {
   ELineEnd LineEnd = ELineEnd::CrLf;
 };
 
+// WriteTickets for any source.
+std::optional<EInOutError> WriteTickets(TIsaacState& state, const TTicketSource& source,
+                                        std::int32_t count, TOutputChannel& file,
+                                        TOutputChannel* counter, TCounterText& counted,
+                                        TTicketSet* written = nullptr);
+
 // WriteRun for any source.
 std::optional<EInOutError> WriteRun(TIsaacState& state, const TTicketSource& source,
                                     std::int32_t count, TOutputChannel& file,

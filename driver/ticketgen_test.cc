@@ -126,7 +126,7 @@ TEST(WriteTickets, DrawingAheadWritesWhatWritingEachTicketAtOnceWrites) {
   };
   // Over 32 tickets a block, more than the refill writes beside it: the
   // rest of each batch is written after the refill.
-  constexpr std::int32_t kLargestRecorded = kRecordedRangesBelow - 1;
+  constexpr std::int32_t kHalfAccepted = (1 << 23) - 1;
   std::vector<Case> cases = {
       {"many blocks", kRangeM, 20000, false, SIZE_MAX, SIZE_MAX},
       {"the file fails mid-run", kRangeM, 20000, false, 700, SIZE_MAX},
@@ -134,8 +134,8 @@ TEST(WriteTickets, DrawingAheadWritesWhatWritingEachTicketAtOnceWrites) {
       {"written at once", kRangeM, 500, true, SIZE_MAX, SIZE_MAX},
       {"written at once, the file fails", kRangeM, 500, true, 77, SIZE_MAX},
       {"written at once, standard output fails", kRangeM, 500, true, SIZE_MAX, 77},
-      {"the largest recorded range", kLargestRecorded, 5000, false, SIZE_MAX, SIZE_MAX},
-      {"the largest recorded range, the file fails", kLargestRecorded, 5000, true, 3000, SIZE_MAX},
+      {"half of all words accepted", kHalfAccepted, 5000, false, SIZE_MAX, SIZE_MAX},
+      {"half of all words accepted, the file fails", kHalfAccepted, 5000, true, 3000, SIZE_MAX},
       {"L", kRangeL, 3000, false, 100, SIZE_MAX},
   };
   // Every way a short run can end within the first blocks.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -323,10 +324,11 @@ struct TLongNumberLine {
 
 // The line of a ticket's draw (--draws), from a game's draw lines. A line
 // of at most 32 bytes, as every line of L and M is, is made in the
-// channel's buffer. The line end is kept here, beside the run's other
-// working data, rather than read from the program's constants: on a
-// machine whose write calls empty the processor's address cache, a page
-// read on every ticket costs a page walk after each write call.
+// channel's buffer, or ahead (MakeAhead). The line end is kept here, beside
+// the run's other working data, rather than read from the program's
+// constants: on a machine whose write calls empty the processor's address
+// cache, a page read on every ticket costs a page walk after each write
+// call.
 template <typename Lines>
 class TDrawLine {
  public:
@@ -337,8 +339,38 @@ class TDrawLine {
         text_(in_place_ ? 0 : lines.MaxLine()) {
     std::copy(line_end.begin(), line_end.end(), line_end_.begin());
   }
+
+  // Makes the lines of a batch of at most a block's tickets in one pass,
+  // each in a slot of its own; the calls that follow write them, one a
+  // call, in the batch's order, whatever ticket they are given. Decoding a
+  // ticket is a chain of table reads, each waiting on the one before. Made
+  // one at a time between write calls, whose kernel work pushes the tables
+  // out of the processor's caches, each read of the chain waited for the
+  // memory behind the cache: a run of --draws L spent about as long again
+  // as its decoding took in memory. In one pass the tables stay in the
+  // cache, and the chains of neighbouring tickets overlap. Lines longer
+  // than a slot are made as they are written.
+  void MakeAhead(std::span<const std::uint32_t> tickets) {
+    if (!in_place_) return;
+    const std::string_view line_end(line_end_.data(), line_end_size_);
+    for (std::size_t i = 0; i < tickets.size(); ++i) {
+      const char* const end = lines_.Write(tickets[i], line_end, ahead_[i].data());
+      ahead_size_[i] = static_cast<std::uint8_t>(end - ahead_[i].data());
+    }
+    next_ = 0;
+    made_ = tickets.size();
+  }
+
   template <typename Ticket>
   void operator()(TOutputChannel& file, Ticket ticket) {
+    if (next_ < made_) {
+      const std::size_t at = next_++;
+      file.WriteInPlace([&](char* out) {
+        std::memcpy(out, ahead_[at].data(), TOutputChannel::kMaxPiece);
+        return out + ahead_size_[at];
+      });
+      return;
+    }
     const std::string_view line_end(line_end_.data(), line_end_size_);
     if (in_place_) {
       file.WriteInPlace(
@@ -356,6 +388,11 @@ class TDrawLine {
   std::size_t line_end_size_;
   bool in_place_;
   std::vector<char> text_;
+  // The lines made ahead, made_ of them, and the next one to write.
+  std::array<std::array<char, TOutputChannel::kMaxPiece>, kIsaacBlockWords> ahead_{};
+  std::array<std::uint8_t, kIsaacBlockWords> ahead_size_{};
+  std::size_t next_ = 0;
+  std::size_t made_ = 0;
 };
 
 // Writes ticket lines to the file, each made by `Line`, and, unless it is
@@ -389,6 +426,12 @@ class TTicketWriter {
 
   [[nodiscard]] bool Ok() const { return ok_; }
 
+  // Has the lines of `tickets`, the next ones to be written, made ahead
+  // where the line maker can (TDrawLine::MakeAhead).
+  void MakeAhead(std::span<const std::uint32_t> tickets) {
+    if constexpr (requires { line_.MakeAhead(tickets); }) line_.MakeAhead(tickets);
+  }
+
   // The failure that stopped the writing, if any; none after a request to
   // stop.
   [[nodiscard]] std::optional<EInOutError> Failure() const {
@@ -416,7 +459,8 @@ class TTicketWriter {
 // written after it. The bytes and the write calls are the same, in the same
 // order, as writing each ticket as soon as it is drawn: only the draw runs
 // up to a block ahead of the writing, and after a failure the tickets drawn
-// ahead are dropped.
+// ahead are dropped. A batch's lines of draws are made ahead too, once the
+// batch before it is written.
 template <typename Writer>
 std::optional<EInOutError> WriteRecordedTickets(TIsaacState& state, const TWordRange& words,
                                                 std::int32_t count, Writer& writer) {
@@ -437,6 +481,7 @@ std::optional<EInOutError> WriteRecordedTickets(TIsaacState& state, const TWordR
     const std::size_t taken = DrawRecordedTickets(state, words, accepted, fresh,
                                                   std::min(left, kIsaacBlockWords), write_one);
     write_rest();
+    if (writer.Ok()) writer.MakeAhead({fresh, taken});
     std::swap(drawn, fresh);
     size = taken;
     written = 0;

@@ -284,6 +284,8 @@ TEST(WriteRun, EachSourceWritesItsTicketsOrTheirDraws) {
       {"5/50+2/12", 0, ParsedGame("5/50+2/12")},
       {"20/80", 0, ParsedGame("20/80")},
       {"20/80+2/3", 0, ParsedGame("20/80+2/3")},
+      // One word a ticket, and lines longer than the channel's piece.
+      {"12/24", 0, ParsedGame("12/24")},
       {"1/1", 0, ParsedGame("1/1")},
   };
   for (const Case& c : cases) {

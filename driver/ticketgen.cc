@@ -346,10 +346,10 @@ class TDrawLine {
   // ticket is a chain of table reads, each waiting on the one before. Made
   // one at a time between write calls, whose kernel work pushes the tables
   // out of the processor's caches, each read of the chain waited for the
-  // memory behind the cache: a run of --draws L spent about as long again
-  // as its decoding took in memory. In one pass the tables stay in the
-  // cache, and the chains of neighbouring tickets overlap. Lines longer
-  // than a slot are made as they are written.
+  // memory behind the cache: a run of --draws L spent several times as
+  // long decoding as the same decoding takes in memory. In one pass the
+  // tables stay in the cache, and the chains of neighbouring tickets
+  // overlap. Lines longer than a slot are made as they are written.
   void MakeAhead(std::span<const std::uint32_t> tickets) {
     if (!in_place_) return;
     const std::string_view line_end(line_end_.data(), line_end_size_);

@@ -388,7 +388,10 @@ class TDrawLine {
   std::size_t line_end_size_;
   bool in_place_;
   std::vector<char> text_;
-  // The lines made ahead, made_ of them, and the next one to write.
+  // The lines made ahead, made_ of them, and the next one to write. Slots
+  // of 32 bytes and sizes apart, not TMediumText and WriteMedium: slots of
+  // 40 bytes spread the batch over more cache lines and pages, and took
+  // more user time in whole runs of --draws L, though less in memory.
   std::array<std::array<char, TOutputChannel::kMaxPiece>, kIsaacBlockWords> ahead_{};
   std::array<std::uint8_t, kIsaacBlockWords> ahead_size_{};
   std::size_t next_ = 0;

@@ -36,6 +36,7 @@ TCounterText::TCounterText(std::uint32_t start) {
   if (start > 0) end = std::to_chars(end, end + 10, start).ptr;
   *end++ = '\r';
   text_.Size = static_cast<std::size_t>(end - text_.Bytes.data());
+  NoteLastDigit();
 }
 
 }  // namespace ticketgen

@@ -208,6 +208,37 @@ inline TShortText DecimalLine(std::uint32_t value) {
   return line;
 }
 
+// `value`, any 32-bit number, in decimal followed by CR LF (or LF): up to
+// 12 bytes. The ten digits with leading zeros lie in the text's two words
+// as they are made: the one or two digits above the last eight (42 at
+// most) in the first word's first two bytes, the last eight (PaddedDigits)
+// after them, then the line end; the leading zeros are shifted out of both
+// words at once. Below 100 there are more than seven of them, too many for
+// that shift, and such a number, one in tens of millions of a game's
+// tickets, is made as DecimalLine makes it, on a branch the processor
+// learns is never taken.
+template <ELineEnd kEnd = ELineEnd::CrLf>
+inline TShortText DecimalLine10(std::uint32_t value) {
+  using namespace text_words;
+  if (value < 100) [[unlikely]] {
+    return DecimalLine<kEnd>(value);
+  }
+  const std::uint32_t top = value / 100000000;
+  const std::uint64_t low = PaddedDigits(value - top * 100000000);
+  const std::uint32_t tens = (top * 103) >> 10;  // top / 10, for top below 100
+  const std::uint64_t top_digits = 0x3030u | std::uint64_t{tens} << ByteShift(0) |
+                                   std::uint64_t{top - tens * 10} << ByteShift(1);
+  const std::uint64_t first = top_digits | TowardsLast(low, 16);
+  const std::uint64_t second = TowardsFirst(low, 48) | TowardsLast(kEndBytes<kEnd>, 16);
+  const unsigned zeros = LeadingZeroBits(first);
+  const auto words = ShiftedWords<2>({first, second, 0}, zeros);
+  TShortText line;
+  Store(line.Bytes.data(), words[0]);
+  Store(line.Bytes.data() + 8, words[1]);
+  line.Size = 10 - zeros / 8 + kEndSize<kEnd>;
+  return line;
+}
+
 // `value`, below 10^14, in decimal followed by CR LF (or LF): up to 16
 // bytes, as DecimalLine makes them, with the digits above the last eight,
 // if any, in front.
@@ -344,35 +375,47 @@ class TCounterText {
 
   void Increment() {
     using namespace text_words;
-    auto& digits = text_.Bytes;
     // Nine steps in ten only add one to the last digit: done on the word
-    // that holds it, which the channel then reads back whole.
-    if (text_.Size > 1) {
-      const std::size_t last = text_.Size - 2;
-      char* const word_at = digits.data() + (last & ~std::size_t{7});
-      const unsigned shift = ByteShift(last & 7);
-      const std::uint64_t word = Load(word_at);
-      if (((word >> shift) & 0xFF) != '9') {
-        Store(word_at, word + (std::uint64_t{1} << shift));
-        return;
-      }
+    // that holds it, which the channel then reads back whole. Where that
+    // word lies and how many such steps are left are known from the step
+    // that last carried, so a step reads nothing of the text but that word.
+    if (steps_left_ != 0) {
+      --steps_left_;
+      char* const word_at = text_.Bytes.data() + last_word_;
+      Store(word_at, Load(word_at) + last_step_);
+      return;
     }
+    auto& digits = text_.Bytes;
     std::size_t at = text_.Size - 1;  // past the last digit, on the CR
     while (at > 0 && digits[at - 1] == '9') digits[--at] = '0';
     if (at > 0) {
       ++digits[at - 1];
-      return;
+    } else {
+      // All nines, or nothing yet: one digit more, a 1 in front.
+      std::memmove(digits.data() + 1, digits.data(), text_.Size);
+      digits[0] = '1';
+      ++text_.Size;
     }
-    // All nines, or nothing yet: one digit more, a 1 in front.
-    std::memmove(digits.data() + 1, digits.data(), text_.Size);
-    digits[0] = '1';
-    ++text_.Size;
+    NoteLastDigit();
   }
 
   [[nodiscard]] const TShortText& Text() const { return text_; }
 
  private:
-  TShortText text_;  // up to 10 digits, then CR
+  // Notes where the last digit lies and how far it is from 9.
+  void NoteLastDigit() {
+    using namespace text_words;
+    if (text_.Size < 2) return;  // no digit yet
+    const std::size_t last = text_.Size - 2;
+    last_word_ = last & ~std::size_t{7};
+    last_step_ = std::uint64_t{1} << ByteShift(last & 7);
+    steps_left_ = static_cast<unsigned>('9' - text_.Bytes[last]);
+  }
+
+  TShortText text_;              // up to 10 digits, then CR
+  std::size_t last_word_ = 0;    // the offset of the word that holds the last digit
+  std::uint64_t last_step_ = 0;  // one, in that word, at the last digit's byte
+  unsigned steps_left_ = 0;      // steps before the last digit is 9
 };
 
 }  // namespace ticketgen

@@ -144,11 +144,11 @@ TEST(DecimalLine, MatchesToChars) {
 
 // The wide lines against the standard library's formatting: both sides of
 // every power of ten up to each one's limit, the largest values, and random
-// values of every length. DecimalLine14 takes values below 10^14,
-// DecimalLine20 any.
+// values of every length. DecimalLine10 takes 32-bit values,
+// DecimalLine14 values below 10^14, DecimalLine20 any.
 TEST(DecimalLine, WideLinesMatchToChars) {
-  std::vector<std::uint64_t> values{1,          139838160,      99999999999999,
-                                    UINT64_MAX, UINT64_MAX - 1, 3535316142212174320u};
+  std::vector<std::uint64_t> values{0,          1,          139838160,      99999999999999,
+                                    UINT32_MAX, UINT64_MAX, UINT64_MAX - 1, 3535316142212174320u};
   for (std::uint64_t power = 10;; power *= 10) {
     values.insert(values.end(), {power - 1, power, power + 1});
     if (power > UINT64_MAX / 10) break;  // 10^19
@@ -169,6 +169,11 @@ TEST(DecimalLine, WideLinesMatchToChars) {
     };
     EXPECT_EQ(view(DecimalLine20(value)), expected + "\r\n");
     EXPECT_EQ(view(DecimalLine20<ELineEnd::Lf>(value)), expected + "\n");
+    if (value <= UINT32_MAX) {
+      const auto word = static_cast<std::uint32_t>(value);
+      EXPECT_EQ(DecimalLine10(word).View(), expected + "\r\n");
+      EXPECT_EQ(DecimalLine10<ELineEnd::Lf>(word).View(), expected + "\n");
+    }
     if (value < 100000000000000u) {
       EXPECT_EQ(DecimalLine14(value).View(), expected + "\r\n");
       EXPECT_EQ(DecimalLine14<ELineEnd::Lf>(value).View(), expected + "\n");
@@ -192,6 +197,16 @@ TEST(TCounterText, CountsUpInPlace) {
       counter.Increment();
       EXPECT_EQ(counter.Text().View(), expected) << "counting on from " << c.start;
     }
+  }
+  // Every step from nothing to past 10^5: each carry, and the plain steps
+  // after each.
+  TCounterText counter;
+  std::array<char, 10> digits{};
+  for (std::uint32_t count = 1; count <= 123456; ++count) {
+    counter.Increment();
+    const std::string expected(digits.data(),
+                               std::to_chars(digits.data(), digits.data() + 10, count).ptr);
+    ASSERT_EQ(counter.Text().View(), expected + "\r");
   }
 }
 

@@ -306,9 +306,14 @@ struct TNumberLine {
 };
 
 // The line of a game's ticket number, for games of fewer than 10^14
-// tickets: the text, built in registers, fits one TShortText.
+// tickets: the text, built in registers, fits one TShortText. A one-word
+// game's run loop hands its tickets over as 32-bit numbers, whose text
+// takes fewer steps.
 template <ELineEnd kEnd>
 struct TShortNumberLine {
+  void operator()(TOutputChannel& file, std::uint32_t ticket) const {
+    file.WriteShort(DecimalLine10<kEnd>(ticket));
+  }
   void operator()(TOutputChannel& file, std::uint64_t ticket) const {
     file.WriteShort(DecimalLine14<kEnd>(ticket));
   }

@@ -226,7 +226,7 @@ inline TShortText DecimalLine10(std::uint32_t value) {
   const std::uint32_t top = value / 100000000;
   const std::uint64_t low = PaddedDigits(value - top * 100000000);
   const std::uint32_t tens = (top * 103) >> 10;  // top / 10, for top below 100
-  const std::uint64_t top_digits = 0x3030u | std::uint64_t{tens} << ByteShift(0) |
+  const std::uint64_t top_digits = PairAt(Pair('0', '0'), 0) | std::uint64_t{tens} << ByteShift(0) |
                                    std::uint64_t{top - tens * 10} << ByteShift(1);
   const std::uint64_t first = top_digits | TowardsLast(low, 16);
   const std::uint64_t second = TowardsFirst(low, 48) | TowardsLast(kEndBytes<kEnd>, 16);

@@ -148,9 +148,13 @@ inline std::array<std::uint64_t, kWords> ShiftedWords(
 // PaddedDigits; the most significant part that is not zero comes first
 // with its leading zeros shifted out, the other parts and the line end
 // follow it whole (ShiftedWords). The parts of every length are made and
-// the right one is chosen, with no branch on the number of digits: a
-// game's tickets come with eight digits or nine, say, in no order a
-// processor could predict, and a branch on it would often be mispredicted.
+// the right one is chosen, with no path of its own for each number of
+// digits: a game's tickets come with eight digits or nine, say, in no
+// order a processor could predict. The compiler may still make the choice
+// a branch (GCC does). Masks in its place kept it off the branches, but a
+// ticket of 20/80 then took 338 instructions against 304, some ten cycles
+// more, where the branch costs about fifteen on the one ticket in four
+// it mispredicts.
 template <typename Text, std::size_t kChunks, ELineEnd kEnd>
 inline Text DecimalText(std::uint64_t value) {
   constexpr std::size_t kWords = sizeof(Text::Bytes) / 8;

@@ -1727,6 +1727,30 @@ TEST_F(CliTest, DistinctTicketsOfALargeGame) {
   EXPECT_EQ(std::unique(lines.begin(), lines.end()), lines.end());
 }
 
+// The largest run of a large game with --distinct needs a hash table of
+// 2^32 slots, 32 GiB: more than a 32-bit address space can even name, and
+// more than the 1 GiB the run gets here on a 64-bit machine. Either way it
+// is refused before the file is touched.
+TEST_F(CliTest, DistinctRunTooLargeForTheAddressSpaceIsRefused) {
+  constexpr bool kWide = sizeof(void*) > 4;
+#ifdef TICKETGEN_SANITIZED
+  if (kWide) GTEST_SKIP() << "a sanitizer's run-time needs far more address space than 1 GiB";
+#endif
+  if (kEmulated && kWide) {
+    GTEST_SKIP() << "under user-mode emulation the address-space limit applies to the emulator";
+  }
+  const std::string file = Path("keep.txt");
+  WriteFile(file, "precious\r\n");
+  std::optional<rlim_t> limit;
+  if (kWide) limit = rlim_t{1} << 30;
+  const TRun run = Run({"-u", "-g", "20/80", "2147483647", file},
+                       {.out = EStdout::Pipe, .address_space = limit});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "ticketgen: not enough memory to keep the tickets written; nothing written\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadFile(file), "precious\r\n");
+}
+
 TEST_F(CliTest, RefusedGamesLeaveTheFileAlone) {
   const std::string file = Path("keep.txt");
   struct Case {

@@ -3,7 +3,10 @@
 // it (the file in BLOCK-byte writes, the counter in BLOCK-byte writes when
 // standard output is redirected, one write per value on a character device,
 // and none at all on the null device, as with -q), with no random numbers
-// and no formatting. The bytes are filler.
+// and no formatting. The bytes are filler. Where the writes are blocks, it
+// works out after which ticket each block fills and walks those points,
+// not the tickets: between two write calls it does a few additions, so
+// its time is the calls' own.
 //
 //   io_floor COUNT FILE_BYTES FILE [BLOCK]      (BLOCK defaults to 128)
 #include <charconv>
@@ -30,40 +33,113 @@ std::uint64_t Number(const char* text) {
   return value;
 }
 
-// Bytes of the counter text "i\r".
-std::uint64_t CounterBytes(std::uint64_t i) {
-  std::uint64_t digits = 1;
-  for (std::uint64_t limit = 10; i >= limit; limit *= 10) ++digits;
-  return digits + 1;
+// Writes `bytes` bytes of filler to `handle`, or ends the program.
+void Write(TFileHandle handle, const std::vector<char>& filler, std::uint64_t bytes) {
+  if (ticketgen::platform::WriteAll(handle, filler.data(), bytes) != 0) {
+    std::fprintf(stderr, "io_floor: write failed\n");
+    std::exit(1);
+  }
 }
 
-class TBlockWriter {
+// The tickets after which the file's blocks fill up. The file's bytes are
+// spread evenly over the tickets, so that after ticket i it holds
+// F(i) = floor(i x bytes / count) of them, and its k-th block fills at the
+// first i with F(i) >= k x block: i = ceil(k x block x count / bytes). The
+// product is kept as a quotient and a remainder of `bytes`, each step
+// adding block x count, so that nothing overflows and no division is made
+// per block.
+class TFileBlocks {
  public:
-  TBlockWriter(TFileHandle handle, std::size_t block, const std::vector<char>& filler)
-      : handle_(handle), block_(block), filler_(filler) {}
-  void Add(std::uint64_t bytes) {
-    pending_ += bytes;
-    while (pending_ >= block_) {
-      Write(block_);
-      pending_ -= block_;
-    }
+  TFileBlocks(std::uint64_t count, std::uint64_t bytes, std::uint64_t block)
+      : bytes_(bytes), left_(bytes / block) {
+    if (left_ == 0) return;
+    step_quotient_ = block * count / bytes;
+    step_remainder_ = block * count % bytes;
+    Step();
   }
-  void Finish() {
-    if (pending_ > 0) Write(pending_);
-    pending_ = 0;
-  }
-  void Write(std::uint64_t bytes) {
-    if (ticketgen::platform::WriteAll(handle_, filler_.data(), bytes) != 0) {
-      std::fprintf(stderr, "io_floor: write failed\n");
-      std::exit(1);
-    }
+  // The ticket after which the next block fills, or 0 when none is left.
+  [[nodiscard]] std::uint64_t Next() const { return left_ > 0 ? next_ : 0; }
+  // After the block is written.
+  void Advance() {
+    --left_;
+    if (left_ > 0) Step();
   }
 
  private:
-  TFileHandle handle_;
+  void Step() {
+    quotient_ += step_quotient_;
+    remainder_ += step_remainder_;
+    if (remainder_ >= bytes_) {
+      remainder_ -= bytes_;
+      ++quotient_;
+    }
+    next_ = quotient_ + (remainder_ > 0 ? 1 : 0);
+  }
+
+  std::uint64_t bytes_;
+  std::uint64_t left_;  // the blocks still to fill
+  std::uint64_t step_quotient_ = 0;
+  std::uint64_t step_remainder_ = 0;
+  // k x block x count for the next block k, as quotient_ x bytes_ + remainder_.
+  std::uint64_t quotient_ = 0;
+  std::uint64_t remainder_ = 0;
+  std::uint64_t next_ = 0;
+};
+
+// The tickets after which the counter's blocks fill up: its text after
+// ticket i is the count i and a CR, so the numbers of d digits add d + 1
+// bytes each. The k-th block fills at the first i whose texts so far reach
+// k x block bytes, found within the run of numbers of one length.
+class TCounterBlocks {
+ public:
+  TCounterBlocks(std::uint64_t count, std::uint64_t block) : count_(count), block_(block) {
+    Advance();
+  }
+  [[nodiscard]] std::uint64_t Next() const { return next_; }
+  // The bytes of the counter's texts up to the last block's.
+  [[nodiscard]] std::uint64_t Written() const { return target_ - block_; }
+  void Advance() {
+    target_ += block_;
+    for (;;) {
+      const std::uint64_t width = digits_ + 1;
+      const std::uint64_t group_bytes = (last_ - first_ + 1) * width;
+      if (target_ <= before_ + group_bytes) {
+        next_ = first_ - 1 + (target_ - before_ + width - 1) / width;
+        if (next_ > count_) next_ = 0;
+        return;
+      }
+      if (last_ >= count_) {
+        next_ = 0;
+        return;
+      }
+      before_ += group_bytes;
+      first_ = last_ + 1;
+      last_ = first_ * 10 - 1;
+      ++digits_;
+    }
+  }
+  // The bytes of the texts of tickets 1 to count.
+  [[nodiscard]] std::uint64_t Total() const {
+    std::uint64_t total = 0;
+    std::uint64_t first = 1;
+    for (std::uint64_t digits = 1; first <= count_; ++digits, first *= 10) {
+      const std::uint64_t last = first * 10 - 1 < count_ ? first * 10 - 1 : count_;
+      total += (last - first + 1) * (digits + 1);
+    }
+    return total;
+  }
+
+ private:
+  std::uint64_t count_;
   std::uint64_t block_;
-  const std::vector<char>& filler_;
-  std::uint64_t pending_ = 0;
+  std::uint64_t target_ = 0;
+  // The numbers of the current length, first_ to last_, and the bytes of
+  // all shorter ones.
+  std::uint64_t first_ = 1;
+  std::uint64_t last_ = 9;
+  std::uint64_t digits_ = 1;
+  std::uint64_t before_ = 0;
+  std::uint64_t next_ = 0;
 };
 
 }  // namespace
@@ -89,34 +165,45 @@ int main(int argc, char** argv) {
   bool stdout_is_device = false;
   (void)ticketgen::platform::IsImmediateDevice(ticketgen::platform::StandardOutput(),
                                                &stdout_is_device);
-  TBlockWriter file_writer(file, block, filler);
-  TBlockWriter counter_writer(ticketgen::platform::StandardOutput(), block, filler);
+  const TFileHandle counter = ticketgen::platform::StandardOutput();
 
-  // The file's bytes spread evenly over the tickets (Bresenham-style, no
-  // division per ticket), so its writes interleave with the counter's as in
-  // a real run.
-  const std::uint64_t per_ticket = file_bytes / count;
-  const std::uint64_t spread = file_bytes % count;
-  std::uint64_t error = 0;
-  for (std::uint64_t i = 1; i <= count; ++i) {
-    std::uint64_t bytes = per_ticket;
-    error += spread;
-    if (error >= count) {
-      error -= count;
-      ++bytes;
+  // The blocks are written in the order a real run fills them: after ticket
+  // i, the file's blocks before the counter's. The work between two write
+  // calls is a few additions, not a loop over the tickets, so the floor
+  // holds next to nothing but the calls themselves.
+  TFileBlocks file_blocks(count, file_bytes, block);
+  std::uint64_t counter_rest = 0;
+  if (counter_shown && stdout_is_device) {
+    // One write per value: a loop over the tickets, as the run makes.
+    std::uint64_t digits = 1;
+    std::uint64_t next_length = 10;
+    for (std::uint64_t i = 1; i <= count; ++i) {
+      for (; file_blocks.Next() == i; file_blocks.Advance()) Write(file, filler, block);
+      if (i == next_length) {
+        ++digits;
+        next_length *= 10;
+      }
+      Write(counter, filler, digits + 1);
     }
-    file_writer.Add(bytes);
-    if (!counter_shown) {
-      continue;
+  } else {
+    TCounterBlocks counter_blocks(count, block);
+    for (;;) {
+      const std::uint64_t next_file = file_blocks.Next();
+      const std::uint64_t next_counter = counter_shown ? counter_blocks.Next() : 0;
+      if (next_file == 0 && next_counter == 0) break;
+      if (next_file != 0 && (next_counter == 0 || next_file <= next_counter)) {
+        Write(file, filler, block);
+        file_blocks.Advance();
+      } else {
+        Write(counter, filler, block);
+        counter_blocks.Advance();
+      }
     }
-    if (stdout_is_device) {
-      counter_writer.Write(CounterBytes(i));
-    } else {
-      counter_writer.Add(CounterBytes(i));
-    }
+    if (counter_shown) counter_rest = counter_blocks.Total() - counter_blocks.Written();
   }
-  file_writer.Finish();
+  // What is left of the file, then of the counter, as a run flushes them.
+  if (file_bytes % block > 0) Write(file, filler, file_bytes % block);
   (void)ticketgen::platform::CloseFile(file);
-  counter_writer.Finish();
+  if (counter_rest > 0) Write(counter, filler, counter_rest);
   return 0;
 }

@@ -96,7 +96,7 @@ class TCounterBlocks {
     Advance();
   }
   [[nodiscard]] std::uint64_t Next() const { return next_; }
-  // The bytes of the counter's texts up to the last block's.
+  // The bytes of the blocks filled so far.
   [[nodiscard]] std::uint64_t Written() const { return target_ - block_; }
   void Advance() {
     target_ += block_;

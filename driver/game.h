@@ -188,7 +188,97 @@ class TGameDraw {
     }
   }
 
- private:
+  // Tickets of a game of two words a try, drawn into `out`: the same
+  // tickets, words taken and state afterwards as that many calls of
+  // DrawTwoWords. Draws at most `most` (at least 1) tickets and returns how
+  // many, at least 1. Once it has a ticket it stops at the end of the
+  // block, or before a pair that would need the next one, and takes the
+  // words up to its last ticket only: the refill that starts a block is
+  // thus made by the next call, before its first ticket. Each refill calls
+  // `beside()` as it goes, as TAcceptedWords::Refill does.
+  //
+  // The block is read in place, two words a step. Only where one of them
+  // repeats the word before it (odds about 2^-15 a pair), or the block
+  // ends inside the pair, is the pair taken word by word.
+  template <typename Beside>
+  std::size_t DrawTwoWordTickets(TIsaacState& state, std::uint64_t* out, std::size_t most,
+                                 Beside&& beside) const {
+    // Where the state's Index and Current will be, in registers; the words
+    // are taken once before each refill and once at the end.
+    std::size_t index = state.Index;
+    std::uint32_t current = state.Current;
+    std::size_t taken = 0;
+    // Where the last ticket's words end. A refill comes only before the
+    // first ticket, so that all lie in the block at hand.
+    std::size_t ticket_end = index;
+    const auto take_words = [&] {
+      if (index > state.Index) IsaacTakeWords(state, index - state.Index);
+    };
+    // The next word that is no repeat, refilling when the block is used up.
+    const auto next_fresh_word = [&] {
+      for (;;) {
+        if (index == kIsaacBlockWords) {
+          take_words();
+          IsaacRefill(state, [&](unsigned i, std::uint32_t) {
+            if (i % TAcceptedWords::kBesideEvery == TAcceptedWords::kBesideEvery - 1) beside();
+          });
+          index = 0;
+        }
+        const std::uint32_t word = state.Results[index++];
+        const bool fresh = word != current;
+        current = word;
+        if (fresh) return word;
+      }
+    };
+    for (;;) {
+      while (index + 2 <= kIsaacBlockWords) {
+        const std::uint32_t first = state.Results[index];
+        const std::uint32_t second = state.Results[index + 1];
+        if (first == current || second == first) [[unlikely]] {
+          break;
+        }
+        index += 2;
+        current = second;
+        // Stored and counted only if it is a ticket, with no branch: up
+        // to half of the pairs are rejected (a quarter for 20/80), at
+        // random, and a branch on it would be mispredicted each time.
+        const std::uint64_t value = (std::uint64_t{first} << 32 | second) >> shift_;
+        const bool ticket = value - 1 < range_;
+        out[taken] = value;
+        taken += ticket ? 1u : 0u;
+        ticket_end = ticket ? index : ticket_end;
+        if (taken == most) {
+          take_words();
+          return taken;
+        }
+      }
+      if (taken > 0 && !PairInBlock(state, index, current)) break;
+      const std::uint64_t first = next_fresh_word();
+      const std::uint64_t value = (first << 32 | next_fresh_word()) >> shift_;
+      if (value - 1 < range_) {
+        out[taken++] = value;
+        ticket_end = index;
+        if (taken == most) break;
+      }
+    }
+    index = ticket_end;
+    take_words();
+    return taken;
+  }
+
+  // Whether the words of `state`'s block from `index` on hold two that are
+  // no repeat of the word before them, `current` being the word before the
+  // first of them.
+  static bool PairInBlock(const TIsaacState& state, std::size_t index, std::uint32_t current) {
+    unsigned fresh = 0;
+    for (; index < kIsaacBlockWords; ++index) {
+      fresh += state.Results[index] != current ? 1u : 0u;
+      current = state.Results[index];
+      if (fresh == 2) return true;
+    }
+    return false;
+  }
+
   // The next word that is not a repeat of the one taken before it.
   static std::uint32_t NextFreshWord(TIsaacState& state) {
     for (;;) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <random>
 #include <string>
@@ -317,6 +318,14 @@ TEST(TGameDraw, WordsGiveTheExpectedTickets) {
     EXPECT_EQ(draw.Draw(state), c.ticket) << c.what;
     EXPECT_EQ(state.Index, c.taken) << c.what;
     EXPECT_EQ(state.Current, c.words[c.taken - 1]) << c.what;
+    if (draw.TwoWords()) {
+      // The same from the draw a batch at a time.
+      TIsaacState batch_state = StateWithWords(c.words, before);
+      std::uint64_t ticket = 0;
+      EXPECT_EQ(draw.DrawTwoWordTickets(batch_state, &ticket, 1, [] {}), 1u) << c.what;
+      EXPECT_EQ(ticket, c.ticket) << c.what;
+      EXPECT_TRUE(batch_state == state) << c.what;
+    }
   }
 }
 
@@ -335,6 +344,127 @@ TEST(TGameDraw, SixOfFortyNineIsL) {
               static_cast<std::uint64_t>(DrawTicketNumber(l_state, kRangeL)));
   }
   EXPECT_TRUE(game_state == l_state);
+}
+
+// A game of two words a try drawn a batch at a time: the same tickets, the
+// same words taken and the same state after each batch as DrawTwoWords one
+// ticket at a time. Batches of one ticket up to a block's worth; pairs
+// lying across two blocks (after a word taken some other way, or a
+// repeat); repeats of the word before a pair, inside a pair and at a
+// block's start.
+TEST(TGameDraw, TwoWordBatchesAreTheTicketsDrawnOneAtATime) {
+  constexpr std::uint64_t k20of80 = 3535316142212174320u;
+  struct Case {
+    const char* what;
+    std::uint64_t range;
+    // Every so many batches (0: never) the state is changed between them.
+    int take_a_word_every;  // a word is taken with IsaacAdvance
+    int repeat_every;       // a repeat is placed just ahead
+  };
+  const Case cases[] = {
+      {"20/80", k20of80, 0, 0},
+      {"every pair a ticket but v = 0", 0xFFFFFFFFFFFFFFFF, 0, 0},
+      {"half of all pairs a ticket", 0x100000000, 0, 0},
+      {"a word taken some other way now and then", k20of80, 3, 0},
+      {"a repeat now and then", k20of80, 0, 2},
+      {"every pair a ticket, a repeat now and then", 0xFFFFFFFFFFFFFFFF, 0, 3},
+  };
+  // The most tickets each batch may take, in turn: one, a few, and a
+  // block's worth.
+  constexpr std::size_t kMost[] = {1, 1, 2, 7, kIsaacBlockWords / 2};
+  for (const Case& c : cases) {
+    const TGameDraw draw(c.range);
+    TIsaacState state = SeededWithByte<0x5A>();
+    TIsaacState reference = state;
+    int repeats = 0;
+    for (int i = 0; i < 3000; ++i) {
+      const std::size_t most = kMost[static_cast<std::size_t>(i) % std::size(kMost)];
+      std::array<std::uint64_t, kIsaacBlockWords / 2> tickets{};
+      const std::size_t drawn = draw.DrawTwoWordTickets(state, tickets.data(), most, [] {});
+      ASSERT_GE(drawn, 1u) << c.what << ", batch " << i;
+      ASSERT_LE(drawn, most) << c.what << ", batch " << i;
+      for (std::size_t t = 0; t < drawn; ++t) {
+        ASSERT_EQ(tickets[t], draw.DrawTwoWords(reference))
+            << c.what << ", batch " << i << ", ticket " << t;
+      }
+      ASSERT_TRUE(state == reference) << c.what << ", after batch " << i;
+      if (c.take_a_word_every != 0 && i % c.take_a_word_every == 0) {
+        IsaacAdvance(state);
+        IsaacAdvance(reference);
+      }
+      if (c.repeat_every != 0 && i % c.repeat_every == 0) {
+        // In turn: the next word repeats the one taken before it, the word
+        // after it repeats the next; at a block's end, the next block's
+        // first word repeats the last one taken.
+        if (state.Index == kIsaacBlockWords) {
+          TIsaacState refilled = state;
+          IsaacRefill(refilled);
+          state.Current = reference.Current = refilled.Results[0];
+        } else if (repeats % 2 == 0 || state.Index + 1u == kIsaacBlockWords) {
+          state.Current = reference.Current = state.Results[state.Index];
+        } else {
+          state.Results[state.Index + 1u] = reference.Results[state.Index + 1u] =
+              state.Results[state.Index];
+        }
+        ++repeats;
+      }
+    }
+  }
+}
+
+// Repeats among a block's last words: a batch takes a pair across a repeat
+// while the block holds it, and stops before one it does not.
+TEST(TGameDraw, TwoWordBatchesMeetRepeatsAtTheBlocksEnd) {
+  const TGameDraw draw(0xFFFFFFFFFFFFFFFF);  // every pair a ticket but v = 0
+  struct Case {
+    std::vector<std::uint32_t> last_six;  // the block's words 250 to 255
+    std::size_t tickets;
+    std::uint16_t index;  // the state's Index afterwards
+  };
+  const Case cases[] = {
+      {{1, 2, 3, 4, 4, 5}, 2, 254},  // 4 repeated, then half a pair
+      {{1, 2, 3, 4, 5, 5}, 2, 254},  // half a pair, then its repeat
+      {{1, 2, 3, 3, 4, 5}, 2, 255},  // a pair across a repeat, then half a pair
+      {{1, 1, 2, 3, 4, 4}, 2, 255},  // repeats first and last
+  };
+  for (const Case& c : cases) {
+    TIsaacState state = StateWithWords({}, 0);
+    std::copy(c.last_six.begin(), c.last_six.end(), state.Results.end() - 6);
+    state.Index = kIsaacBlockWords - 6;
+    TIsaacState reference = state;
+    std::array<std::uint64_t, kIsaacBlockWords / 2> tickets{};
+    ASSERT_EQ(draw.DrawTwoWordTickets(state, tickets.data(), tickets.size(), [] {}), c.tickets);
+    for (std::size_t t = 0; t < c.tickets; ++t) {
+      EXPECT_EQ(tickets[t], draw.DrawTwoWords(reference));
+    }
+    EXPECT_EQ(state.Index, c.index);
+    EXPECT_TRUE(state == reference);
+  }
+}
+
+// A batch of two-word tickets stops at its block's end, or before half a
+// pair: a run of batches refills once a batch, calling `beside` as the
+// refill goes, whether the pairs end with the blocks or lie across them.
+TEST(TGameDraw, TwoWordBatchesRefillOnceEach) {
+  const TGameDraw draw(3535316142212174320u);  // 20/80
+  for (const std::uint16_t start : {std::uint16_t{256}, std::uint16_t{255}}) {
+    TIsaacState state = SeededWithByte<0x5A>();
+    state.Index = start;
+    std::array<std::uint64_t, kIsaacBlockWords / 2> tickets{};
+    for (int batch = 0; batch < 100; ++batch) {
+      const std::uint32_t counter = state.Counter;
+      std::size_t besides = 0;
+      draw.DrawTwoWordTickets(state, tickets.data(), tickets.size(), [&] { ++besides; });
+      EXPECT_EQ(state.Counter, counter + 1) << "start " << start << ", batch " << batch;
+      EXPECT_EQ(besides, kIsaacBlockWords / TAcceptedWords::kBesideEvery)
+          << "start " << start << ", batch " << batch;
+      // What is left of the block holds no ticket: the next one needs the
+      // next block.
+      TIsaacState next = state;
+      (void)draw.DrawTwoWords(next);
+      EXPECT_EQ(next.Counter, state.Counter + 1) << "start " << start << ", batch " << batch;
+    }
+  }
 }
 
 // Every draw lies in 1..R, for ranges at the edges of each bit length and

@@ -355,7 +355,8 @@ class TDrawLine {
   // long decoding as the same decoding takes in memory. In one pass the
   // tables stay in the cache, and the chains of neighbouring tickets
   // overlap. Lines longer than a slot are made as they are written.
-  void MakeAhead(std::span<const std::uint32_t> tickets) {
+  template <typename Ticket>
+  void MakeAhead(std::span<const Ticket> tickets) {
     if (!in_place_) return;
     const std::string_view line_end(line_end_.data(), line_end_size_);
     for (std::size_t i = 0; i < tickets.size(); ++i) {
@@ -436,7 +437,8 @@ class TTicketWriter {
 
   // Has the lines of `tickets`, the next ones to be written, made ahead
   // where the line maker can (TDrawLine::MakeAhead).
-  void MakeAhead(std::span<const std::uint32_t> tickets) {
+  template <typename Ticket>
+  void MakeAhead(std::span<const Ticket> tickets) {
     if constexpr (requires { line_.MakeAhead(tickets); }) line_.MakeAhead(tickets);
   }
 
@@ -456,27 +458,27 @@ class TTicketWriter {
   bool ok_ = true;
 };
 
-// The run loop of L, M and the one-word games, without --distinct: the
-// draw keeps a record of each block's accepted words (TAcceptedWords).
+// The run loop of L, M and the games, without --distinct: tickets are
+// drawn a batch at a time, by `draw_batch(out, most, beside)`, which draws
+// at most `most` tickets (at least 1, at most kMost) into `out`, from one
+// block or the end of one and the next, returns how many, and calls
+// `beside()` as it goes during each refill it makes (DrawRecordedTickets,
+// or TGameDraw::DrawTwoWordTickets).
 //
-// The tickets are drawn a block's worth at a time, and each batch is written
-// during the refill that starts the next block, one ticket at each call of
-// its `beside`: the refill waits on its own dependency chain most of the
-// time, and the writing, which needs nothing of the new block, fills that
-// wait. What is left of a batch after the refill, and the last batch, are
-// written after it. The bytes and the write calls are the same, in the same
-// order, as writing each ticket as soon as it is drawn: only the draw runs
-// up to a block ahead of the writing, and after a failure the tickets drawn
-// ahead are dropped. A batch's lines of draws are made ahead too, once the
-// batch before it is written.
-template <typename Writer>
-std::optional<EInOutError> WriteRecordedTickets(TIsaacState& state, const TWordRange& words,
-                                                std::int32_t count, Writer& writer) {
-  TAcceptedWords accepted;
-  // Room for every ticket of a block.
-  std::array<std::array<std::uint32_t, kIsaacBlockWords>, 2> batches{};
-  std::uint32_t* drawn = batches[0].data();  // the batch being written
-  std::uint32_t* fresh = batches[1].data();  // the batch being drawn
+// Each batch is written during the refill that starts the next block, one
+// ticket at each call of its `beside`: the refill waits on its own
+// dependency chain most of the time, and the writing, which needs nothing
+// of the new block, fills that wait. What is left of a batch after the
+// refill, and the last batch, are written after it. The bytes and the write
+// calls are the same, in the same order, as writing each ticket as soon as
+// it is drawn: only the draw runs up to a block ahead of the writing, and
+// after a failure the tickets drawn ahead are dropped. A batch's lines of
+// draws are made ahead too, once the batch before it is written.
+template <typename Ticket, std::size_t kMost, typename DrawBatch, typename Writer>
+std::optional<EInOutError> WriteBatches(DrawBatch draw_batch, std::int32_t count, Writer& writer) {
+  std::array<std::array<Ticket, kMost>, 2> batches{};
+  Ticket* drawn = batches[0].data();  // the batch being written
+  Ticket* fresh = batches[1].data();  // the batch being drawn
   std::size_t size = 0;
   std::size_t written = 0;
   const auto write_one = [&] {
@@ -486,10 +488,9 @@ std::optional<EInOutError> WriteRecordedTickets(TIsaacState& state, const TWordR
     while (written < size && writer.Ok()) (void)writer.Write(drawn[written++]);
   };
   for (auto left = static_cast<std::size_t>(count); left > 0 && writer.Ok();) {
-    const std::size_t taken = DrawRecordedTickets(state, words, accepted, fresh,
-                                                  std::min(left, kIsaacBlockWords), write_one);
+    const std::size_t taken = draw_batch(fresh, std::min(left, kMost), write_one);
     write_rest();
-    if (writer.Ok()) writer.MakeAhead({fresh, taken});
+    if (writer.Ok()) writer.MakeAhead(std::span<const Ticket>(fresh, taken));
     std::swap(drawn, fresh);
     size = taken;
     written = 0;
@@ -497,6 +498,20 @@ std::optional<EInOutError> WriteRecordedTickets(TIsaacState& state, const TWordR
   }
   write_rest();
   return writer.Failure();
+}
+
+// The run loop of L, M and the one-word games: the draw keeps a record of
+// each block's accepted words (TAcceptedWords).
+template <typename Writer>
+std::optional<EInOutError> WriteRecordedTickets(TIsaacState& state, const TWordRange& words,
+                                                std::int32_t count, Writer& writer) {
+  TAcceptedWords accepted;
+  // Room for every ticket of a block.
+  return WriteBatches<std::uint32_t, kIsaacBlockWords>(
+      [&](std::uint32_t* out, std::size_t most, const auto& beside) {
+        return DrawRecordedTickets(state, words, accepted, out, most, beside);
+      },
+      count, writer);
 }
 
 // The run loop over the tickets `draw` hands out, each written as soon as
@@ -563,17 +578,23 @@ std::optional<EInOutError> WriteLotteryTickets(TIsaacState& state, std::int32_t 
                                      std::move(line));
 }
 
-// The tickets of a game, drawn by `draw` (the game's one-word or two-word
-// draw), each line made by `line`.
-template <typename Draw, typename Line>
-[[gnu::flatten, gnu::noinline, gnu::hot]] std::optional<EInOutError> WriteAllGameTickets(
-    Draw draw, std::int32_t count, TOutputChannel& file, TOutputChannel* counter,
-    TCounterText& counted, Line line) {
+// The tickets of a game of two words a try, each line made by `line`.
+template <typename Line>
+[[gnu::flatten, gnu::noinline, gnu::hot]] std::optional<EInOutError> WriteAllTwoWordTickets(
+    TIsaacState& state, const TGameDraw& draw, std::int32_t count, TOutputChannel& file,
+    TOutputChannel* counter, TCounterText& counted, Line line) {
   TTicketWriter writer(file, counter, counted, std::move(line));
-  return WriteEachTicket(draw, count, writer);
+  // Room for every ticket of a block, at most one a pair of its words (a
+  // batch stops at the block's end).
+  return WriteBatches<std::uint64_t, kIsaacBlockWords / 2>(
+      [&](std::uint64_t* out, std::size_t most, const auto& beside) {
+        return draw.DrawTwoWordTickets(state, out, most, beside);
+      },
+      count, writer);
 }
 
-// The distinct tickets of a game, drawn as above.
+// The distinct tickets of a game, drawn by `draw` (the game's one-word or
+// two-word draw), each line made by `line`.
 template <typename Draw, typename Line>
 [[gnu::flatten, gnu::noinline]] std::optional<EInOutError> WriteDistinctGameTickets(
     Draw draw, std::int32_t count, TOutputChannel& file, TOutputChannel* counter,
@@ -587,16 +608,6 @@ template <typename Draw, typename Line>
         }
       },
       count, writer);
-}
-
-template <typename Draw, typename Line>
-std::optional<EInOutError> WriteGameTickets(Draw draw, std::int32_t count, TOutputChannel& file,
-                                            TOutputChannel* counter, TCounterText& counted,
-                                            TTicketSet* written, Line line) {
-  if (written == nullptr) {
-    return WriteAllGameTickets(draw, count, file, counter, counted, std::move(line));
-  }
-  return WriteDistinctGameTickets(draw, count, file, counter, counted, *written, std::move(line));
 }
 
 // The tickets of `source`, with the lines it asks for.
@@ -630,16 +641,19 @@ std::optional<EInOutError> WriteSourceTickets(TIsaacState& state, const TTicketS
     return lottery_numbers(static_cast<std::int32_t>(game.Range()));
   }
   const auto with_draw = [&](auto line) {
+    if (written != nullptr) {
+      if (draw.TwoWords()) {
+        return WriteDistinctGameTickets([&] { return draw.DrawTwoWords(state); }, count, file,
+                                        counter, counted, *written, std::move(line));
+      }
+      return WriteDistinctGameTickets([&] { return draw.DrawOneWord(state); }, count, file, counter,
+                                      counted, *written, std::move(line));
+    }
     if (draw.TwoWords()) {
-      return WriteGameTickets([&] { return draw.DrawTwoWords(state); }, count, file, counter,
-                              counted, written, std::move(line));
+      return WriteAllTwoWordTickets(state, draw, count, file, counter, counted, std::move(line));
     }
-    if (written == nullptr) {
-      return WriteAllRecordedTickets(state, draw.Words(), count, file, counter, counted,
-                                     std::move(line));
-    }
-    return WriteDistinctGameTickets([&] { return draw.DrawOneWord(state); }, count, file, counter,
-                                    counted, *written, std::move(line));
+    return WriteAllRecordedTickets(state, draw.Words(), count, file, counter, counted,
+                                   std::move(line));
   };
   if (source.Draws) {
     return WithDrawLines(game,

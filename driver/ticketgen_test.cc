@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "driver/arguments.h"
@@ -111,14 +112,15 @@ TEST(WriteRun, EveryOutputIsFinishedAndTheFirstFailureReported) {
   }
 }
 
-// Where the draw keeps a record of each block, the run loop draws a block
-// ahead of its writing. Against drawing each ticket by the plain scan and
-// writing it at once: the same write calls on each output, asked in the
-// same order, the same failure, and after a complete run the same state.
+// The run loop draws a block ahead of its writing, for L and M from each
+// block's record and for a game of two words a try a block at a time.
+// Against drawing each ticket by the plain scan and writing it at once: the
+// same write calls on each output, asked in the same order, the same
+// failure, and after a complete run the same state.
 TEST(WriteTickets, DrawingAheadWritesWhatWritingEachTicketAtOnceWrites) {
   struct Case {
     const char* what;
-    std::int32_t range;
+    std::int32_t range;  // L or M; 0 for the game of two words a try
     std::int32_t count;
     bool immediate;
     std::size_t file_fail_at;
@@ -127,7 +129,12 @@ TEST(WriteTickets, DrawingAheadWritesWhatWritingEachTicketAtOnceWrites) {
   // Over 32 tickets a block, more than the refill writes beside it: the
   // rest of each batch is written after the refill.
   constexpr std::int32_t kHalfAccepted = (1 << 23) - 1;
+  const TGame game = std::get<TGame>(ParseGame("20/80"));
+  const TGameDraw game_draw(game.Range());
   std::vector<Case> cases = {
+      {"20/80", 0, 5000, false, SIZE_MAX, SIZE_MAX},
+      {"20/80, the file fails", 0, 5000, false, 300, SIZE_MAX},
+      {"20/80, standard output fails", 0, 5000, true, SIZE_MAX, 1000},
       {"many blocks", kRangeM, 20000, false, SIZE_MAX, SIZE_MAX},
       {"the file fails mid-run", kRangeM, 20000, false, 700, SIZE_MAX},
       {"standard output fails mid-run", kRangeM, 20000, false, SIZE_MAX, 700},
@@ -141,6 +148,9 @@ TEST(WriteTickets, DrawingAheadWritesWhatWritingEachTicketAtOnceWrites) {
   // Every way a short run can end within the first blocks.
   for (std::int32_t count = 1; count <= 40; ++count) {
     cases.push_back({"a short run", kRangeM, count, true, SIZE_MAX, SIZE_MAX});
+  }
+  for (const std::int32_t count : {1, 2, 97, 98, 99, 200}) {
+    cases.push_back({"a short run of 20/80", 0, count, true, SIZE_MAX, SIZE_MAX});
   }
   for (const Case& c : cases) {
     const std::string what = std::string(c.what) + ", " + std::to_string(c.count) + " tickets";
@@ -156,12 +166,19 @@ TEST(WriteTickets, DrawingAheadWritesWhatWritingEachTicketAtOnceWrites) {
       r->counter_sink.id = 1;
     }
     TCounterText counted;
-    const auto failure = WriteTickets(run.state, c.range, c.count, run.file, &run.counter, counted);
+    const auto failure =
+        c.range != 0 ? WriteTickets(run.state, c.range, c.count, run.file, &run.counter, counted)
+                     : WriteTickets(run.state, TTicketSource{0, &game, false}, c.count, run.file,
+                                    &run.counter, counted);
 
     std::optional<ECheckSite> plain_site;
     TCounterText plain_counted;
     for (std::int32_t i = 0; i < c.count && !plain_site; ++i) {
-      plain.file.WriteLine(static_cast<std::uint32_t>(DrawTicketNumber(plain.state, c.range)));
+      if (c.range != 0) {
+        plain.file.WriteLine(static_cast<std::uint32_t>(DrawTicketNumber(plain.state, c.range)));
+      } else {
+        plain.file.Write(std::to_string(game_draw.DrawTwoWords(plain.state)) + "\r\n");
+      }
       if (plain.file.Status().Failed()) {
         plain_site = ECheckSite::FileWrite;
         break;

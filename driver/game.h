@@ -11,6 +11,7 @@
 // is 1 2 3 4 5 + 11 12 and 67 is 1 2 3 4 6 + 1 2.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -214,22 +215,6 @@ class TGameDraw {
     const auto take_words = [&] {
       if (index > state.Index) IsaacTakeWords(state, index - state.Index);
     };
-    // The next word that is no repeat, refilling when the block is used up.
-    const auto next_fresh_word = [&] {
-      for (;;) {
-        if (index == kIsaacBlockWords) {
-          take_words();
-          IsaacRefill(state, [&](unsigned i, std::uint32_t) {
-            if (i % TAcceptedWords::kBesideEvery == TAcceptedWords::kBesideEvery - 1) beside();
-          });
-          index = 0;
-        }
-        const std::uint32_t word = state.Results[index++];
-        const bool fresh = word != current;
-        current = word;
-        if (fresh) return word;
-      }
-    };
     for (;;) {
       while (index + 2 <= kIsaacBlockWords) {
         const std::uint32_t first = state.Results[index];
@@ -253,8 +238,22 @@ class TGameDraw {
         }
       }
       if (taken > 0 && !PairInBlock(state, index, current)) break;
-      const std::uint64_t first = next_fresh_word();
-      const std::uint64_t value = (first << 32 | next_fresh_word()) >> shift_;
+      // The pair word by word, refilling where the block is used up (in
+      // one place only: each copy of the refill carries the writing).
+      std::array<std::uint64_t, 2> pair{};
+      for (std::size_t fresh = 0; fresh < 2;) {
+        if (index == kIsaacBlockWords) {
+          take_words();
+          IsaacRefill(state, [&](unsigned i, std::uint32_t) {
+            if (i % TAcceptedWords::kBesideEvery == TAcceptedWords::kBesideEvery - 1) beside();
+          });
+          index = 0;
+        }
+        const std::uint32_t word = state.Results[index++];
+        if (word != current) pair[fresh++] = word;
+        current = word;
+      }
+      const std::uint64_t value = (pair[0] << 32 | pair[1]) >> shift_;
       if (value - 1 < range_) {
         out[taken++] = value;
         ticket_end = index;

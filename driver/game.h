@@ -224,9 +224,10 @@ class TGameDraw {
         }
         index += 2;
         current = second;
-        // Stored and counted only if it is a ticket, with no branch: up
-        // to half of the pairs are rejected (a quarter for 20/80), at
-        // random, and a branch on it would be mispredicted each time.
+        // Stored whatever it is, and counted only if it is a ticket, with
+        // no branch: up to half of the pairs are rejected (a quarter for
+        // 20/80), at random, and a branch on it would be mispredicted
+        // each time.
         const std::uint64_t value = (std::uint64_t{first} << 32 | second) >> shift_;
         const bool ticket = value - 1 < range_;
         out[taken] = value;

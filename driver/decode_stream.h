@@ -8,10 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/decode.h"
-#include "driver/game.h"
 #include "driver/io_error.h"
 #include "driver/text_output.h"
+#include "game/game.h"
 
 namespace ticketgen {
 

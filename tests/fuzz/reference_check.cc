@@ -10,7 +10,7 @@
 
 #include "driver/arguments.h"
 #include "driver/decode_stream.h"
-#include "driver/game.h"
+#include "game/game.h"
 #include "driver/ticket_text.h"
 #include "tests/plain_binomial.h"
 #include "tests/recording_sink.h"

@@ -1,14 +1,15 @@
-#include "driver/game.h"
+#include "game/game.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <utility>
 
-#include "driver/decode.h"
 #include "driver/quote.h"
 
 namespace ticketgen {
@@ -72,37 +73,51 @@ std::uint64_t CountOfDraws(int k, int n, bool* too_many) {
   return value;
 }
 
-std::size_t TGame::TPoolTable::At(int j, int d) const {
-  return static_cast<std::size_t>(j) * Width + static_cast<std::size_t>(d);
-}
-
-std::uint64_t TGame::TPoolTable::Binomial(int m, int j) const {
-  if (m < j || j < 0) return 0;
-  return Binomials[At(j, m - j)];
-}
-
 TGame::TGame(std::string name, std::vector<TPool> pools)
     : name_(std::move(name)), pools_(std::move(pools)) {
   for (const TPool& pool : pools_) {
+    const auto k = static_cast<std::size_t>(pool.Drawn);
+    const auto width = static_cast<std::size_t>(pool.Size - pool.Drawn + 1);
     TPoolTable table;
     table.Pool = pool;
-    const int width = pool.Size - pool.Drawn + 1;
-    table.Width = static_cast<std::size_t>(width);
-    table.Binomials.resize(table.At(pool.Drawn + 1, 0));
-    // Pascal's rule along both axes: C(j + d, j) = C(j + d - 1, j - 1) +
-    // C(j + d - 1, j). Every entry is at most C(N, K), so none overflows.
-    for (int j = 0; j <= pool.Drawn; ++j) {
-      for (int d = 0; d < width; ++d) {
-        table.Binomials[table.At(j, d)] =
-            j == 0 || d == 0
-                ? 1
-                : table.Binomials[table.At(j - 1, d)] + table.Binomials[table.At(j, d - 1)];
+    table.Stride = width + 1;
+    while (((width - 1) >> table.Scale) > 255) ++table.Scale;
+    // C(j - 1 + e, j) for e = 0..N - K + 1: 0 at e = 0, then by Pascal's
+    // rule C(j - 1 + e, j) = C(j - 2 + e, j - 1) + C(j - 2 + e, j), level j
+    // from level j - 1, 1..K. Every count is at most C(N, K), so none
+    // overflows. Stored with level K first.
+    std::vector<std::uint64_t> below(table.Stride);  // level j - 1
+    std::iota(below.begin(), below.end(), 0);        // C(e, 1) = e
+    table.Counts.resize(k * table.Stride);
+    for (std::size_t j = 1; j <= k; ++j) {
+      std::vector<std::uint64_t> level(table.Stride);
+      for (std::size_t e = 1; e < table.Stride; ++e) {
+        level[e] = j == 1 ? e : below[e] + level[e - 1];
       }
+      std::copy(level.begin(), level.end(), table.Counts.begin() + static_cast<std::ptrdiff_t>((k - j) * table.Stride));
+      below = std::move(level);
     }
-    table.Draws = table.Binomials.back();
+    table.Draws = table.Counts[table.Stride - 1];
+    // Up to 4096 buckets a level, fewer for a pool of many numbers, so
+    // that a pool's guesses stay below 64 KiB.
+    const std::uint64_t most_buckets = std::clamp<std::uint64_t>(65536 / k, 64, 4096);
+    for (std::size_t j = k; j >= 2; --j) {
+      TLevel level;
+      level.GuessesAt = table.Guesses.size();
+      const std::uint64_t* const counts = table.Counts.data() + (k - j) * table.Stride;
+      // Every r at this level lies below C(N - K + j, j), the last count.
+      const std::uint64_t bound = counts[table.Stride - 1];
+      while (((bound - 1) >> level.Shift) >= most_buckets) ++level.Shift;
+      std::size_t e = 0;
+      for (std::uint64_t bucket = 0; bucket <= (bound - 1) >> level.Shift; ++bucket) {
+        while (counts[e + 1] <= bucket << level.Shift) ++e;
+        table.Guesses.push_back(static_cast<std::uint8_t>(e >> table.Scale));
+      }
+      table.Levels.push_back(level);
+    }
     range_ *= table.Draws;
     // K numbers of at most three digits and a blank, " + " between pools.
-    max_line_ += 4 * static_cast<std::size_t>(pool.Drawn) + 3;
+    max_line_ += 4 * k + 3;
     tables_.push_back(std::move(table));
   }
   max_line_ += 8;
@@ -111,72 +126,80 @@ TGame::TGame(std::string name, std::vector<TPool> pools)
     tables_[p].Weight = weight;
     weight *= tables_[p].Draws;
   }
-  if (pools_.size() == 1) {
-    const auto same_shape = [&](const TLottery& lottery) {
-      return pools_[0].Drawn == lottery.Drawn && pools_[0].Size == lottery.Pool;
-    };
-    if (same_shape(kLotteryL)) same_as_ = &kLotteryL;
-    if (same_shape(kLotteryM)) same_as_ = &kLotteryM;
-  }
+  const auto bits = static_cast<unsigned>(std::bit_width(range_));
+  words_ = {range_, bits <= 32 ? 32 - bits : 64 - bits, bits > 32};
 }
 
-template <typename Put>
-void TGame::TPoolTable::Unrank(std::uint64_t rank, Put&& put) const {
-  const int k = Pool.Drawn;
-  const int n = Pool.Size;
-  // Number by number: each candidate c in turn skips the C(n - c, left)
-  // draws that begin with it, until the rank lies among them.
-  int c = 0;
-  for (int left = k - 1; left >= 0; --left) {
-    ++c;
-    std::uint64_t with_c = Binomial(n - c, left);
-    while (rank >= with_c) {
-      rank -= with_c;
-      ++c;
-      with_c = Binomial(n - c, left);
-    }
-    put(c);
+void TGame::UnrankPool(const TPoolTable& table, std::uint64_t rank, int* numbers) {
+  const int n = table.Pool.Size;
+  std::uint64_t r = table.Draws - 1 - rank;
+  const std::uint64_t* counts = table.Counts.data();
+  int m_base = table.Pool.Drawn - 1;  // j - 1
+  for (const TLevel& level : table.Levels) {
+    // Most guesses are right, and then the loop that corrects one is a
+    // branch that is not taken.
+    const std::uint8_t* const guesses = table.Guesses.data() + level.GuessesAt;
+    std::size_t e = std::size_t{guesses[r >> level.Shift]} << table.Scale;
+    while (counts[e + 1] <= r) ++e;
+    r -= counts[e];
+    *numbers++ = n - m_base - static_cast<int>(e);
+    counts += table.Stride;
+    --m_base;
   }
+  // C(m, 1) = m: the last m is what is left.
+  *numbers = n - static_cast<int>(r);
+}
+
+template <typename Pool>
+void TGame::UnrankTicket(std::uint64_t ticket, Pool&& pool) const {
+  const std::uint64_t rank = ticket - 1;
+  // A game of one pool, as L and M, divides nothing: a division would
+  // start every unranking's chain of dependent steps.
+  if (tables_.size() == 1) {
+    pool(tables_[0], rank);
+    return;
+  }
+  for (const TPoolTable& table : tables_) pool(table, rank / table.Weight % table.Draws);
 }
 
 void TGame::Unrank(std::uint64_t ticket, int* numbers) const {
-  for (const TPoolTable& table : tables_) {
-    table.Unrank((ticket - 1) / table.Weight % table.Draws, [&](int c) { *numbers++ = c; });
-  }
+  UnrankTicket(ticket, [&](const TPoolTable& table, std::uint64_t rank) {
+    UnrankPool(table, rank, numbers);
+    numbers += table.Pool.Drawn;
+  });
 }
 
 std::uint64_t TGame::Rank(const int* numbers) const {
   std::uint64_t ticket = 0;
   for (const TPoolTable& table : tables_) {
-    const int k = table.Pool.Drawn;
-    const int n = table.Pool.Size;
-    // The draws after this one in the pool: C(n - c1, k) + C(n - c2, k - 1)
-    // + ... + C(n - ck, 1); its rank is the rest.
-    std::uint64_t after = 0;
-    for (int i = 0; i < k; ++i) after += table.Binomial(n - numbers[i], k - i);
-    ticket = ticket * table.Draws + (table.Draws - 1 - after);
-    numbers += k;
+    // r = C(m1, K) + ... + C(mK, 1), mi = N - ci; the rank is the rest.
+    const auto k = static_cast<std::size_t>(table.Pool.Drawn);
+    std::uint64_t r = 0;
+    for (std::size_t i = 0; i < k; ++i) {
+      const auto m = static_cast<std::size_t>(table.Pool.Size - *numbers++);
+      // At level j = K - i, e = m - (j - 1).
+      r += table.Counts[i * table.Stride + m + i + 1 - k];
+    }
+    ticket = ticket * table.Draws + (table.Draws - 1 - r);
   }
   return ticket + 1;
 }
 
-char* TGame::WriteDrawLine(std::uint64_t ticket, std::string_view line_end, char* out) const {
-  if (same_as_ != nullptr) {
-    return WithDecoder(*same_as_, [&](const auto& decoder) {
-      return ticketgen::WriteDrawLine(decoder.Decode(static_cast<std::int32_t>(ticket)), line_end,
-                                      out);
-    });
-  }
-  for (const TPoolTable& table : tables_) {
+char* TGame::WriteDraw(std::uint64_t ticket, std::string_view line_end, char* out) const {
+  // Each pool's numbers first, then their text: a byte stored in the text
+  // could be any of the tables, which the unranking would then read again.
+  std::array<int, kMaxPoolSize> numbers;  // NOLINT(cppcoreguidelines-pro-type-member-init): each pool writes what it reads
+  UnrankTicket(ticket, [&](const TPoolTable& table, std::uint64_t rank) {
     if (&table != tables_.data()) {
       *out++ = '+';
       *out++ = ' ';
     }
-    table.Unrank((ticket - 1) / table.Weight % table.Draws, [&](int c) {
+    UnrankPool(table, rank, numbers.data());
+    for (const int c : std::span(numbers).first(static_cast<std::size_t>(table.Pool.Drawn))) {
       std::memcpy(out, kPoolNumberTexts.Text[static_cast<std::size_t>(c)].data(), 4);
       out += kPoolNumberTexts.Length[static_cast<std::size_t>(c)];
-    });
-  }
+    }
+  });
   // The blank after the last number becomes the line end.
   out[-1] = line_end[0];
   if (line_end.size() > 1) *out++ = line_end[1];
@@ -215,7 +238,9 @@ std::variant<TGame, std::string> ParseGame(std::string_view text) {
 }
 
 TGame GameOfLottery(const TLottery& lottery) {
-  return TGame(std::string(1, lottery.Letter), {{lottery.Drawn, lottery.Pool}});
+  TGame game(std::string(1, lottery.Letter), {{lottery.Drawn, lottery.Pool}});
+  game.words_ = {static_cast<std::uint64_t>(lottery.Range), 8, false};
+  return game;
 }
 
 }  // namespace ticketgen

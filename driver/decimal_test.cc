@@ -1,0 +1,62 @@
+#include "driver/decimal.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ticketgen {
+namespace {
+
+// `value` as WriteDecimal writes it, into a buffer marked past the text.
+std::string Decimal(std::uint64_t value, bool wide) {
+  std::array<char, 32> buffer{};
+  buffer.fill('#');
+  return {buffer.data(), WriteDecimal(value, wide, buffer.data())};
+}
+
+std::string ToChars(std::uint64_t value) {
+  std::array<char, 20> digits{};
+  return {digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr};
+}
+
+// Every digit count, both sides of each power of ten, and a sweep through
+// the whole range of L, against the standard library's formatting: below
+// 10^8 in one word, and the same again as wide.
+TEST(WriteDecimal, MatchesToCharsBelowAHundredMillion) {
+  std::vector<std::uint32_t> values{0, 13983816, 850668, 16777215, 99999999};
+  for (std::uint32_t power = 1; power <= 10000000; power *= 10) {
+    values.insert(values.end(), {power - 1, power, power + 1, 2 * power - 1});
+  }
+  for (std::uint32_t value = 1; value < (1u << 24); value += 997) values.push_back(value);
+  for (const std::uint32_t value : values) {
+    ASSERT_EQ(Decimal(value, false), ToChars(value)) << value;
+    ASSERT_EQ(Decimal(value, true), ToChars(value)) << value;
+  }
+}
+
+// Wide numbers against the standard library's formatting: both sides of
+// every power of ten, the largest values, and random values of every
+// length.
+TEST(WriteDecimal, WideNumbersMatchToChars) {
+  std::vector<std::uint64_t> values{0,          1,          139838160,      99999999999999,
+                                    UINT32_MAX, UINT64_MAX, UINT64_MAX - 1, 3535316142212174320u};
+  for (std::uint64_t power = 10;; power *= 10) {
+    values.insert(values.end(), {power - 1, power, power + 1});
+    if (power > UINT64_MAX / 10) break;  // 10^19
+  }
+  std::uint64_t x = 88172645463325252u;  // xorshift64, fixed seed
+  for (int i = 0; i < 20000; ++i) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    values.push_back(x >> (x % 64));  // every bit length, so every digit count
+  }
+  for (const std::uint64_t value : values) ASSERT_EQ(Decimal(value, true), ToChars(value)) << value;
+}
+
+}  // namespace
+}  // namespace ticketgen

@@ -1,0 +1,72 @@
+#include "driver/run.h"
+
+#include <array>
+#include <cstring>
+
+#include "driver/decimal.h"
+#include "driver/draw.h"
+#include "platform/platform.h"
+
+namespace ticketgen {
+
+TRun::TRun(const TGame& game, bool draws, ELineEnd line_end, std::int32_t count,
+           TTicketSet* written)
+    : game_(game),
+      draws_(draws),
+      line_end_(line_end == ELineEnd::CrLf ? "\r\n" : "\n"),
+      count_(count),
+      written_(written),
+      file_(draws ? game.MaxLine() : TBlockWriter::kMinPiece) {}
+
+std::optional<EInOutError> TRun::WriteTickets(TIsaacState& state, bool counted) {
+  // The run's settings in locals, which the compiler keeps in registers:
+  // a member would be read again after every byte stored in a buffer.
+  TDraw draw(game_.Words());
+  TCounterText counter_text;
+  const TGame& game = game_;
+  const bool draws = draws_;
+  const bool wide = game.Range() >= 100000000;
+  const std::string_view line_end = line_end_;
+  std::array<char, 2> end_bytes{};
+  line_end.copy(end_bytes.data(), 2);
+  TTicketSet* const written = written_;
+  for (std::int32_t left = count_; left > 0; --left) {
+    // So that an interrupted run ends after a whole line.
+    if (platform::StopRequest() != 0) break;
+    std::uint64_t ticket = draw.Next(state);
+    while (written != nullptr && !written->Insert(ticket)) ticket = draw.Next(state);
+    char* end = file_.Cursor();
+    if (draws) {
+      end = game.WriteDraw(ticket, line_end, end);
+    } else {
+      end = WriteDecimal(ticket, wide, end);
+      // Both bytes stored whatever the line end: a fixed-size copy.
+      std::memcpy(end, end_bytes.data(), 2);
+      end += line_end.size();
+    }
+    file_.Commit(end);
+    if (file_.Status().Failed()) return EInOutError(file_.Status(), ECheckSite::FileWrite);
+    if (counted) {
+      counter_text.Increment();
+      counter_.Commit(counter_text.Write(counter_.Cursor()));
+      if (counter_.Status().Failed()) return EInOutError(counter_.Status(), ECheckSite::StdoutWrite);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<EInOutError> TRun::Write(TIsaacState& state, const TRunOutput& file,
+                                       const TRunOutput* counter) {
+  file_.Open(file.Sink, file.Immediate, file.Status);
+  if (counter != nullptr) counter_.Open(counter->Sink, counter->Immediate, counter->Status);
+  std::optional<EInOutError> failure = WriteTickets(state, counter != nullptr);
+  file_.Close();
+  if (!failure) failure = Check(file_.Status(), ECheckSite::FileClose);
+  if (counter != nullptr) {
+    counter_.Flush();
+    if (!failure) failure = Check(counter_.Status(), ECheckSite::StdoutWrite);
+  }
+  return failure;
+}
+
+}  // namespace ticketgen

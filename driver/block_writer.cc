@@ -6,8 +6,7 @@
 
 namespace ticketgen {
 
-TBlockWriter::TBlockWriter(std::size_t piece)
-    : buffer_(kBlockSize + std::max(piece, kMinPiece)) {}
+TBlockWriter::TBlockWriter(std::size_t piece) : buffer_(kBlockSize + std::max(piece, kMinPiece)) {}
 
 void TBlockWriter::Open(TWriteSink& sink, bool immediate, TIoStatus status) {
   sink_ = &sink;
@@ -54,11 +53,6 @@ TCounterText::TCounterText(std::uint32_t start) {
   if (start > 0) end = std::to_chars(end, end + 10, start).ptr;
   *end++ = '\r';
   size_ = static_cast<std::size_t>(end - text_.data());
-}
-
-char* TCounterText::Write(char* out) const {
-  std::memcpy(out, text_.data(), text_.size());
-  return out + size_;
 }
 
 }  // namespace ticketgen

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -85,6 +87,20 @@ class TCounterText {
 
   void Increment() {
     std::size_t at = size_ - 1;  // past the last digit, on the CR
+    if (at > 0 && text_[at - 1] != '9') {
+      // Nine steps in ten: one more in the last digit, added to the whole
+      // word that holds it, so that Write's copy of that word reads it
+      // straight from the store (a copy of a word a narrower store has
+      // changed waits until the store has reached the cache).
+      const std::size_t word_at = (at - 1) & ~std::size_t{7};
+      std::uint64_t word = 0;
+      std::memcpy(&word, text_.data() + word_at, sizeof word);
+      const std::size_t byte = (at - 1) & 7;
+      word +=
+          std::uint64_t{1} << (8 * (std::endian::native == std::endian::little ? byte : 7 - byte));
+      std::memcpy(text_.data() + word_at, &word, sizeof word);
+      return;
+    }
     while (at > 0 && text_[at - 1] == '9') text_[--at] = '0';
     if (at > 0) {
       ++text_[at - 1];
@@ -96,13 +112,25 @@ class TCounterText {
     ++size_;
   }
 
-  // Writes the text at `out`, which has room for 16 bytes; returns its end.
-  char* Write(char* out) const;
+  // Writes the text at `out`, which has room for 16 bytes, in whole words:
+  // the second only for a count of eight digits or more, so that a copy
+  // never reads the two words at once, which would wait for the store of
+  // the one Increment changed to reach the cache.
+  char* Write(char* out) const {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text_.data(), sizeof word);
+    std::memcpy(out, &word, sizeof word);
+    if (size_ > sizeof word) {
+      std::memcpy(&word, text_.data() + sizeof word, sizeof word);
+      std::memcpy(out + sizeof word, &word, sizeof word);
+    }
+    return out + size_;
+  }
 
   [[nodiscard]] std::string_view View() const { return {text_.data(), size_}; }
 
  private:
-  std::array<char, 16> text_{'\r'};
+  alignas(8) std::array<char, 16> text_{'\r'};
   std::size_t size_ = 1;
 };
 

@@ -64,7 +64,8 @@ TEST(TBlockWriter, AnImmediateWriterWritesEachPieceAtOnce) {
   TBlockWriter writer(200);
   writer.Open(sink, true);
   const std::string long_line = std::string(150, '7') + "\r\n";
-  for (const std::string_view piece : {"1\r", "13983816\r\n", "2147483647\r", "9 12 14 15 20 21\r\n"}) {
+  for (const std::string_view piece :
+       {"1\r", "13983816\r\n", "2147483647\r", "9 12 14 15 20 21\r\n"}) {
     Put(writer, piece);
   }
   Put(writer, long_line);

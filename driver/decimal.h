@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace ticketgen {
 namespace decimal_detail {
@@ -59,44 +60,86 @@ inline unsigned LeadingZeroBits(std::uint64_t padded) {
                                ~7);
 }
 
+// The words of a text that starts with `parts[0]`'s bytes after its first
+// `zeros` / 8 (`zeros` a multiple of 8, at most 56) and goes on with the
+// whole words `parts[1]`, `parts[2]`, ...: every word moved towards the
+// text's start by the same amount, each taking the head of the one after
+// it, and stored at `out`. Two shifts where one would do, so that no shift
+// reaches 64 bits.
+template <std::size_t kWords>
+inline void StoreShifted(const std::array<std::uint64_t, kWords + 1>& parts, unsigned zeros,
+                         char* out) {
+  for (std::size_t i = 0; i < kWords; ++i) {
+    Store(out + 8 * i,
+          TowardsFirst(parts[i], zeros) | TowardsLast(TowardsLast(parts[i + 1], 8), 56 - zeros));
+  }
+}
+
 }  // namespace decimal_detail
 
-// Writes `value` in decimal at `out` and returns the end of its digits;
-// the stores reach up to 24 bytes past `out`. Without `wide`, `value` is
-// below 10^8 (every ticket of L and M) and takes one word; with it, any
-// value, in up to three words of eight digits, the parts of every length
-// made and the right ones chosen, since a game's tickets come with eight
-// digits or nine, say, in no order a processor could predict. `wide` is
-// the same for a whole run, so the branch on it is always predicted.
-inline char* WriteDecimal(std::uint64_t value, bool wide, char* out) {
-  using namespace decimal_detail;
-  if (!wide) {
-    const std::uint64_t padded = PaddedDigits(static_cast<std::uint32_t>(value));
-    const unsigned zeros = LeadingZeroBits(padded);
-    Store(out, TowardsFirst(padded, zeros));
-    return out + 8 - zeros / 8;
+// A line end in a word: its one or two bytes first, as they lie in
+// memory, zeros after.
+struct TLineEndWord {
+  std::uint64_t Bytes = 0;
+  std::size_t Size = 0;
+};
+inline TLineEndWord LineEndWord(std::string_view line_end) {
+  TLineEndWord word;
+  std::memcpy(&word.Bytes, line_end.data(), line_end.size());
+  word.Size = line_end.size();
+  return word;
+}
+
+namespace decimal_detail {
+
+// WriteDecimalLine for a value of at most 8 x kParts digits: the parts of
+// eight digits of every length are made and the right ones chosen.
+template <std::size_t kParts>
+inline char* WriteParts(std::uint64_t value, const TLineEndWord& line_end, char* out) {
+  std::array<std::uint64_t, kParts> padded{};  // the most significant first
+  std::size_t more = 0;                        // how many whole parts follow the first
+  std::uint64_t rest = value;
+  for (std::size_t i = kParts; i-- > 0;) {
+    padded[i] = PaddedDigits(static_cast<std::uint32_t>(rest % kChunk));
+    rest /= kChunk;
+    if (i > 0) more += rest > 0 ? 1 : 0;
   }
-  const std::uint64_t high = value / kChunk;
-  const std::array<std::uint64_t, 3> padded = {
-      PaddedDigits(static_cast<std::uint32_t>(high / kChunk)),
-      PaddedDigits(static_cast<std::uint32_t>(high % kChunk)),
-      PaddedDigits(static_cast<std::uint32_t>(value % kChunk))};
-  // How many whole parts of eight digits follow the first, 0..2.
-  const unsigned more = (value >= kChunk ? 1u : 0u) + (high >= kChunk ? 1u : 0u);
-  std::array<std::uint64_t, 4> parts{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    const std::size_t from = 2 - more + i;
-    parts[i] = from < 3 ? padded[from] : 0;
+  std::array<std::uint64_t, kParts + 2> parts{};
+  for (std::size_t i = 0; i <= kParts; ++i) {
+    const std::size_t from = kParts - 1 - more + i;
+    parts[i] = from < kParts ? padded[from] : i == more + 1 ? line_end.Bytes : 0;
   }
   const unsigned zeros = LeadingZeroBits(parts[0]);
-  // Every word moved towards the start by the leading zeros, each taking
-  // the head of the one after it; two shifts where one would do, so that
-  // no shift reaches 64 bits.
-  for (std::size_t i = 0; i < 3; ++i) {
-    Store(out + 8 * i, TowardsFirst(parts[i], zeros) |
-                           TowardsLast(TowardsLast(parts[i + 1], 8), 56 - zeros));
-  }
-  return out + 8 - zeros / 8 + 8 * more;
+  StoreShifted<kParts + 1>(parts, zeros, out);
+  return out + 8 - zeros / 8 + 8 * more + line_end.Size;
+}
+
+}  // namespace decimal_detail
+
+// Writes `value` in decimal, then `line_end`, at `out` and returns the end
+// of the line. The line is made in registers and stored in whole words, up
+// to 32 bytes from `out`: a word read back across narrower stores would
+// wait for them to reach the cache. The digits come in parts of eight, at
+// most `parts` of them (1 to 3, enough for every value of the run): each
+// part's eight digits in one word, the leading zeros shifted out and the
+// rest and the line end shifted in behind them. For several parts, the
+// parts of every length are made and the right ones chosen, since a game's
+// tickets come with eight digits or nine, say, in no order a processor
+// could predict. `parts` is the same for a whole run, so the branch on it
+// is always predicted.
+inline char* WriteDecimalLine(std::uint64_t value, unsigned parts, const TLineEndWord& line_end,
+                              char* out) {
+  using namespace decimal_detail;
+  if (parts == 1) return WriteParts<1>(value, line_end, out);
+  if (parts == 2) return WriteParts<2>(value, line_end, out);
+  return WriteParts<3>(value, line_end, out);
+}
+
+// The parts WriteDecimalLine needs for every value up to `largest`.
+constexpr unsigned DecimalParts(std::uint64_t largest) {
+  return largest < decimal_detail::kChunk                            ? 1
+         : largest < decimal_detail::kChunk * decimal_detail::kChunk ? 2
+                                                                     : 3;
 }
 
 }  // namespace ticketgen

@@ -11,11 +11,20 @@
 namespace ticketgen {
 namespace {
 
-// `value` as WriteDecimal writes it, into a buffer marked past the text.
-std::string Decimal(std::uint64_t value, bool wide) {
+// `value` as WriteDecimalLine writes it, with each line end, into a
+// buffer marked past the text; the digits, once both agree.
+std::string Decimal(std::uint64_t value, unsigned parts) {
   std::array<char, 32> buffer{};
   buffer.fill('#');
-  return {buffer.data(), WriteDecimal(value, wide, buffer.data())};
+  const std::string crlf(buffer.data(),
+                         WriteDecimalLine(value, parts, LineEndWord("\r\n"), buffer.data()));
+  const std::string lf(buffer.data(),
+                       WriteDecimalLine(value, parts, LineEndWord("\n"), buffer.data()));
+  if (crlf.size() < 2 || crlf.substr(crlf.size() - 2) != "\r\n" || lf.empty() ||
+      lf.back() != '\n' || crlf.substr(0, crlf.size() - 2) != lf.substr(0, lf.size() - 1)) {
+    return "line ends differ: " + crlf + "|" + lf;
+  }
+  return lf.substr(0, lf.size() - 1);
 }
 
 std::string ToChars(std::uint64_t value) {
@@ -24,24 +33,24 @@ std::string ToChars(std::uint64_t value) {
 }
 
 // Every digit count, both sides of each power of ten, and a sweep through
-// the whole range of L, against the standard library's formatting: below
-// 10^8 in one word, and the same again as wide.
-TEST(WriteDecimal, MatchesToCharsBelowAHundredMillion) {
+// the whole range of L, against the standard library's formatting, in
+// one part and in more.
+TEST(WriteDecimalLine, MatchesToCharsBelowAHundredMillion) {
   std::vector<std::uint32_t> values{0, 13983816, 850668, 16777215, 99999999};
   for (std::uint32_t power = 1; power <= 10000000; power *= 10) {
     values.insert(values.end(), {power - 1, power, power + 1, 2 * power - 1});
   }
   for (std::uint32_t value = 1; value < (1u << 24); value += 997) values.push_back(value);
   for (const std::uint32_t value : values) {
-    ASSERT_EQ(Decimal(value, false), ToChars(value)) << value;
-    ASSERT_EQ(Decimal(value, true), ToChars(value)) << value;
+    for (const unsigned parts : {1u, 2u, 3u})
+      ASSERT_EQ(Decimal(value, parts), ToChars(value)) << value;
   }
 }
 
-// Wide numbers against the standard library's formatting: both sides of
+// Longer numbers against the standard library's formatting: both sides of
 // every power of ten, the largest values, and random values of every
 // length.
-TEST(WriteDecimal, WideNumbersMatchToChars) {
+TEST(WriteDecimalLine, WideNumbersMatchToChars) {
   std::vector<std::uint64_t> values{0,          1,          139838160,      99999999999999,
                                     UINT32_MAX, UINT64_MAX, UINT64_MAX - 1, 3535316142212174320u};
   for (std::uint64_t power = 10;; power *= 10) {
@@ -55,7 +64,15 @@ TEST(WriteDecimal, WideNumbersMatchToChars) {
     x ^= x << 17;
     values.push_back(x >> (x % 64));  // every bit length, so every digit count
   }
-  for (const std::uint64_t value : values) ASSERT_EQ(Decimal(value, true), ToChars(value)) << value;
+  for (const std::uint64_t value : values) {
+    for (unsigned parts = DecimalParts(value); parts <= 3; ++parts) {
+      ASSERT_EQ(Decimal(value, parts), ToChars(value)) << value << " in " << parts << " parts";
+    }
+  }
+  EXPECT_EQ(DecimalParts(99999999), 1u);
+  EXPECT_EQ(DecimalParts(100000000), 2u);
+  EXPECT_EQ(DecimalParts(9999999999999999), 2u);
+  EXPECT_EQ(DecimalParts(10000000000000000), 3u);
 }
 
 }  // namespace

@@ -35,10 +35,12 @@ inline bool RepeatsWordBefore(const TIsaacState& state, std::size_t at) {
 // For one word a ticket, the draw keeps a record of the positions of each
 // block's accepted words, made while the refill computes the block, so that
 // a ticket is the next recorded position, with no scan of the rejected
-// words between (for M, 19 words in 20). The record serves only the state
-// it was made for, and only where its last ticket left it: for any other
+// words between (for M, 19 words in 20; for L, one in six, each a branch
+// the processor could not predict). The record serves only the state it
+// was made for, and only where its last ticket left it: for any other
 // block or position (the block seeding left, words taken some other way)
-// the rest of the block is recorded first, by a scan.
+// the rest of the block is recorded first, by a scan. Two words a ticket
+// are taken one by one.
 class TDraw {
  public:
   explicit TDraw(const TWordRule& words) : words_(words) {}
@@ -49,8 +51,9 @@ class TDraw {
     if (words_.TwoWords) {
       for (;;) {
         const std::uint64_t first = NextFreshWord(state);
-        const std::uint64_t second = NextFreshWord(state);
-        if (const std::uint64_t ticket = words_.Ticket(first << 32 | second)) return ticket;
+        if (const std::uint64_t ticket = words_.Ticket(first << 32 | NextFreshWord(state))) {
+          return ticket;
+        }
       }
     }
     if (state.Index != index_ || state.Counter != counter_) Record(state);
@@ -64,7 +67,7 @@ class TDraw {
       if (!RepeatsWordBefore(state, at)) {
         IsaacTakeWords(state, at + 1 - state.Index);
         index_ = state.Index;
-        return words_.Ticket(state.Current);
+        return state.Current >> words_.Shift;
       }
     }
   }
@@ -88,7 +91,7 @@ class TDraw {
   void Refill(TIsaacState& state);
 
   TWordRule words_;
-  std::uint32_t counter_ = 0;  // the state's Counter while the record serves
+  std::uint32_t counter_ = 0;                 // the state's Counter while the record serves
   std::size_t index_ = kIsaacBlockWords + 1;  // its Index then; none at first
   std::size_t next_ = 0;                      // the next position of the record
   // The accepted positions in ascending order, then kIsaacBlockWords.

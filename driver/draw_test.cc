@@ -75,22 +75,49 @@ TEST(TDraw, WordsGiveTheExpectedTickets) {
   };
   const Case cases[] = {
       {"below 256 means v = 0", kWordsM, kOther, {0x00000000, 0x000000FF, 0x00000100}, {1}, 3},
-      {"above the range", kWordsM, kOther, {(top_m + 1) << 8, 0xFFFFFFFF, top_m << 8}, {kRangeM}, 3},
-      {"the low 8 bits are ignored", kWordsL, kOther, {static_cast<std::uint32_t>(kRangeL) << 8 | 0xFF, 0x1FF}, {kRangeL, 1}, 2},
+      {"above the range",
+       kWordsM,
+       kOther,
+       {(top_m + 1) << 8, 0xFFFFFFFF, top_m << 8},
+       {kRangeM},
+       3},
+      {"the low 8 bits are ignored",
+       kWordsL,
+       kOther,
+       {static_cast<std::uint32_t>(kRangeL) << 8 | 0xFF, 0x1FF},
+       {kRangeL, 1},
+       2},
       {"a pair spanning two tickets", kWordsM, 0, {kFive, kFive, kSeven}, {5, 7}, 3},
       {"the first word against the one taken before", kWordsM, kFive, {kFive, kSeven}, {7}, 2},
       {"three equal words give one", kWordsM, 0, {kFive, kFive, kFive, kSeven}, {5, 7}, 4},
       {"a pair of rejected words", kWordsM, 0, {kRejected, kRejected, kFive}, {5}, 3},
-      {"a rejected word in between ends the repeat", kWordsM, 0, {kFive, kRejected, kFive}, {5, 5}, 3},
+      {"a rejected word in between ends the repeat",
+       kWordsM,
+       0,
+       {kFive, kRejected, kFive},
+       {5, 5},
+       3},
       {"equal tickets from words that differ", kWordsM, 0, {kFive, kFive | 1}, {5, 5}, 2},
-      {"a game: v = 0 and R + 1 rejected, R taken", small, kOther,
-       {0x007FFFFF, 481u << 23, (480u << 23) | 0x7FFFFF}, {480}, 3},
+      {"a game: v = 0 and R + 1 rejected, R taken",
+       small,
+       kOther,
+       {0x007FFFFF, 481u << 23, (480u << 23) | 0x7FFFFF},
+       {480},
+       3},
       {"a game: v = 1", small, kOther, {1u << 23}, {1}, 1},
       {"two words: the first the high one", large, kOther, {high(1), low(1)}, {1}, 2},
-      {"two words: v = 0, then R + 1 rejected, then R", large, kOther,
-       {0, 3, high(kLarge + 1), low(kLarge + 1), high(kLarge), low(kLarge)}, {kLarge}, 6},
-      {"two words: a repeat inside the pair is skipped", large, kOther,
-       {high(1234567890123), high(1234567890123), low(1234567890123)}, {1234567890123}, 3},
+      {"two words: v = 0, then R + 1 rejected, then R",
+       large,
+       kOther,
+       {0, 3, high(kLarge + 1), low(kLarge + 1), high(kLarge), low(kLarge)},
+       {kLarge},
+       6},
+      {"two words: a repeat inside the pair is skipped",
+       large,
+       kOther,
+       {high(1234567890123), high(1234567890123), low(1234567890123)},
+       {1234567890123},
+       3},
       {"two words: the low 2 bits are dropped", large, kOther, {0, 7}, {1}, 2},
   };
   for (const Case& c : cases) {
@@ -209,7 +236,9 @@ TEST(TDraw, SkipsARepeatAtABlockStart) {
     TIsaacState refilled = state;
     IsaacRefill(refilled);
     // A block whose first word the draw would take, were it no repeat.
-    for (std::uint32_t tries = 0; words.Ticket(std::uint64_t{refilled.Results[0]} << (words.TwoWords ? 32 : 0)) == 0; ++tries) {
+    for (std::uint32_t tries = 0;
+         words.Ticket(std::uint64_t{refilled.Results[0]} << (words.TwoWords ? 32 : 0)) == 0;
+         ++tries) {
       IsaacRefill(state);
       state.Index = 256;
       refilled = state;

@@ -1,8 +1,5 @@
 #include "driver/run.h"
 
-#include <array>
-#include <cstring>
-
 #include "driver/decimal.h"
 #include "driver/draw.h"
 #include "platform/platform.h"
@@ -25,10 +22,9 @@ std::optional<EInOutError> TRun::WriteTickets(TIsaacState& state, bool counted) 
   TCounterText counter_text;
   const TGame& game = game_;
   const bool draws = draws_;
-  const bool wide = game.Range() >= 100000000;
+  const unsigned parts = DecimalParts(game.Range());
   const std::string_view line_end = line_end_;
-  std::array<char, 2> end_bytes{};
-  line_end.copy(end_bytes.data(), 2);
+  const TLineEndWord end_word = LineEndWord(line_end);
   TTicketSet* const written = written_;
   for (std::int32_t left = count_; left > 0; --left) {
     // So that an interrupted run ends after a whole line.
@@ -39,17 +35,15 @@ std::optional<EInOutError> TRun::WriteTickets(TIsaacState& state, bool counted) 
     if (draws) {
       end = game.WriteDraw(ticket, line_end, end);
     } else {
-      end = WriteDecimal(ticket, wide, end);
-      // Both bytes stored whatever the line end: a fixed-size copy.
-      std::memcpy(end, end_bytes.data(), 2);
-      end += line_end.size();
+      end = WriteDecimalLine(ticket, parts, end_word, end);
     }
     file_.Commit(end);
     if (file_.Status().Failed()) return EInOutError(file_.Status(), ECheckSite::FileWrite);
     if (counted) {
       counter_text.Increment();
       counter_.Commit(counter_text.Write(counter_.Cursor()));
-      if (counter_.Status().Failed()) return EInOutError(counter_.Status(), ECheckSite::StdoutWrite);
+      if (counter_.Status().Failed())
+        return EInOutError(counter_.Status(), ECheckSite::StdoutWrite);
     }
   }
   return std::nullopt;

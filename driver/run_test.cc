@@ -292,11 +292,17 @@ TEST(TRun, WithoutACounterTheFileGetsTheTicketsOnly) {
 // that fails mid-run keeps its whole blocks.
 TEST(TRun, EachGameWritesItsTicketsOrTheirDraws) {
   const TGame games[] = {
-      GameOfLottery(kLotteryL), GameOfLottery(kLotteryM), ParsedGame("6/49"),
-      ParsedGame("5/42"),       ParsedGame("5/50+2/12"),  ParsedGame("20/80"),
+      GameOfLottery(kLotteryL),
+      GameOfLottery(kLotteryM),
+      ParsedGame("6/49"),
+      ParsedGame("5/42"),
+      ParsedGame("5/50+2/12"),
+      ParsedGame("20/80"),
       ParsedGame("20/80+2/3"),
       // One word a ticket, and lines longer than the writer's least piece.
-      ParsedGame("12/24"),      ParsedGame("1/1"),        ParsedGame("3/999+3/999+1/13"),
+      ParsedGame("12/24"),
+      ParsedGame("1/1"),
+      ParsedGame("3/999+3/999+1/13"),
   };
   for (const TGame& game : games) {
     for (const bool draws : {false, true}) {
@@ -306,10 +312,9 @@ TEST(TRun, EachGameWritesItsTicketsOrTheirDraws) {
         const bool immediate = fail_at == SIZE_MAX - 1;
         const ELineEnd line_end = fail_at == SIZE_MAX - 2 ? ELineEnd::Lf : ELineEnd::CrLf;
         const char* const end_text = line_end == ELineEnd::Lf ? "\n" : "\r\n";
-        const std::string what = game.Name() + (draws ? " --draws" : "") +
-                                 (fail_at == 5 ? ", the file failing" : "") +
-                                 (immediate ? ", written at once" : "") +
-                                 (line_end == ELineEnd::Lf ? ", --lf" : "");
+        const std::string what =
+            game.Name() + (draws ? " --draws" : "") + (fail_at == 5 ? ", the file failing" : "") +
+            (immediate ? ", written at once" : "") + (line_end == ELineEnd::Lf ? ", --lf" : "");
         constexpr std::int32_t kCount = 700;
         TRecordedRun run(immediate);
         run.file_sink.fail_at = fail_at;
@@ -319,8 +324,9 @@ TEST(TRun, EachGameWritesItsTicketsOrTheirDraws) {
         std::vector<char> line(game.MaxLine());
         for (std::int32_t i = 0; i < kCount; ++i) {
           const std::uint64_t ticket = PlainDraw(copy, game.Words());
-          expected += draws ? std::string(line.data(), game.WriteDraw(ticket, end_text, line.data()))
-                            : std::to_string(ticket) + end_text;
+          expected += draws
+                          ? std::string(line.data(), game.WriteDraw(ticket, end_text, line.data()))
+                          : std::to_string(ticket) + end_text;
         }
         const auto failure = run.Write(game, kCount, true, draws, line_end);
         if (fail_at != 5) {

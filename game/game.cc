@@ -94,17 +94,21 @@ TGame::TGame(std::string name, std::vector<TPool> pools)
       for (std::size_t e = 1; e < table.Stride; ++e) {
         level[e] = j == 1 ? e : below[e] + level[e - 1];
       }
-      std::copy(level.begin(), level.end(), table.Counts.begin() + static_cast<std::ptrdiff_t>((k - j) * table.Stride));
+      std::copy(level.begin(), level.end(),
+                table.Counts.begin() + static_cast<std::ptrdiff_t>((k - j) * table.Stride));
       below = std::move(level);
     }
     table.Draws = table.Counts[table.Stride - 1];
     // Up to 4096 buckets a level, fewer for a pool of many numbers, so
     // that a pool's guesses stay below 64 KiB.
     const std::uint64_t most_buckets = std::clamp<std::uint64_t>(65536 / k, 64, 4096);
+    std::vector<std::size_t> guesses_at;
     for (std::size_t j = k; j >= 2; --j) {
       TLevel level;
-      level.GuessesAt = table.Guesses.size();
+      guesses_at.push_back(table.Guesses.size());
       const std::uint64_t* const counts = table.Counts.data() + (k - j) * table.Stride;
+      level.Counts = counts;
+      level.First = pool.Size - static_cast<int>(j - 1);
       // Every r at this level lies below C(N - K + j, j), the last count.
       const std::uint64_t bound = counts[table.Stride - 1];
       while (((bound - 1) >> level.Shift) >= most_buckets) ++level.Shift;
@@ -114,6 +118,9 @@ TGame::TGame(std::string name, std::vector<TPool> pools)
         table.Guesses.push_back(static_cast<std::uint8_t>(e >> table.Scale));
       }
       table.Levels.push_back(level);
+    }
+    for (std::size_t i = 0; i < table.Levels.size(); ++i) {
+      table.Levels[i].Guesses = table.Guesses.data() + guesses_at[i];
     }
     range_ *= table.Draws;
     // K numbers of at most three digits and a blank, " + " between pools.
@@ -131,23 +138,18 @@ TGame::TGame(std::string name, std::vector<TPool> pools)
 }
 
 void TGame::UnrankPool(const TPoolTable& table, std::uint64_t rank, int* numbers) {
-  const int n = table.Pool.Size;
   std::uint64_t r = table.Draws - 1 - rank;
-  const std::uint64_t* counts = table.Counts.data();
-  int m_base = table.Pool.Drawn - 1;  // j - 1
+  const unsigned scale = table.Scale;
   for (const TLevel& level : table.Levels) {
     // Most guesses are right, and then the loop that corrects one is a
     // branch that is not taken.
-    const std::uint8_t* const guesses = table.Guesses.data() + level.GuessesAt;
-    std::size_t e = std::size_t{guesses[r >> level.Shift]} << table.Scale;
-    while (counts[e + 1] <= r) ++e;
-    r -= counts[e];
-    *numbers++ = n - m_base - static_cast<int>(e);
-    counts += table.Stride;
-    --m_base;
+    std::size_t e = std::size_t{level.Guesses[r >> level.Shift]} << scale;
+    while (level.Counts[e + 1] <= r) ++e;
+    r -= level.Counts[e];
+    *numbers++ = level.First - static_cast<int>(e);
   }
   // C(m, 1) = m: the last m is what is left.
-  *numbers = n - static_cast<int>(r);
+  *numbers = table.Pool.Size - static_cast<int>(r);
 }
 
 template <typename Pool>
@@ -186,9 +188,9 @@ std::uint64_t TGame::Rank(const int* numbers) const {
 }
 
 char* TGame::WriteDraw(std::uint64_t ticket, std::string_view line_end, char* out) const {
-  // Each pool's numbers first, then their text: a byte stored in the text
-  // could be any of the tables, which the unranking would then read again.
-  std::array<int, kMaxPoolSize> numbers;  // NOLINT(cppcoreguidelines-pro-type-member-init): each pool writes what it reads
+  // Each pool's numbers first, then their text: the numbers' texts are
+  // copied from one table, the same for every ticket.
+  std::array<int, kMaxPoolSize> numbers;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   UnrankTicket(ticket, [&](const TPoolTable& table, std::uint64_t rank) {
     if (&table != tables_.data()) {
       *out++ = '+';

@@ -65,6 +65,13 @@ class TGame {
   // bits, b being the bit length of the range (2^(b-1) <= R < 2^b): one
   // word for b <= 32, two above. At least half of all values are accepted.
   TGame(std::string name, std::vector<TPool> pools);
+  // Moved, never copied: the levels point into the tables' own storage,
+  // which a move keeps.
+  TGame(TGame&&) noexcept = default;
+  TGame& operator=(TGame&&) noexcept = default;
+  TGame(const TGame&) = delete;
+  TGame& operator=(const TGame&) = delete;
+  ~TGame() = default;
 
   [[nodiscard]] const std::string& Name() const { return name_; }
   [[nodiscard]] const std::vector<TPool>& Pools() const { return pools_; }
@@ -102,15 +109,17 @@ class TGame {
   // << Scale or a little more. Buckets are narrow where C(m, j) grows fast,
   // which is where nearly all tickets are, so a guess is nearly always right.
   struct TLevel {
-    std::size_t GuessesAt = 0;  // where the level's guesses start
+    const std::uint64_t* Counts = nullptr;  // the level's counts, e = 0 first
+    const std::uint8_t* Guesses = nullptr;  // the level's guesses
     unsigned Shift = 0;
+    int First = 0;  // the number of e = 0, N - (j - 1)
   };
   struct TPoolTable {
     TPool Pool;
-    std::uint64_t Draws = 0;     // C(N, K)
-    std::uint64_t Weight = 1;    // the product of the later pools' Draws
-    std::size_t Stride = 0;      // N - K + 2
-    unsigned Scale = 0;          // 0 while every e fits a guess's byte
+    std::uint64_t Draws = 0;   // C(N, K)
+    std::uint64_t Weight = 1;  // the product of the later pools' Draws
+    std::size_t Stride = 0;    // N - K + 2
+    unsigned Scale = 0;        // 0 while every e fits a guess's byte
     std::vector<std::uint64_t> Counts;
     std::vector<TLevel> Levels;  // j = K first, down to 2
     std::vector<std::uint8_t> Guesses;

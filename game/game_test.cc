@@ -214,7 +214,8 @@ TWide WideTicket(const std::vector<TPool>& pools, const std::vector<int>& number
 // 128-bit reference, unranked back and ranked again.
 TEST(TGame, LargeGamesAgreeWithAWideComputation) {
   std::mt19937_64 random(20260101);
-  for (const std::string_view text : {"20/80", "5/70+1/25", "20/80+2/3", "3/999+1/2+2/60", "7/999", "30/60"}) {
+  for (const std::string_view text :
+       {"20/80", "5/70+1/25", "20/80+2/3", "3/999+1/2+2/60", "7/999", "30/60"}) {
     const TGame game = Game(text);
     std::vector<std::vector<int>> draws;
     std::vector<int> first;
@@ -302,10 +303,17 @@ TEST(TWordRule, AcceptsOneToRangeAndNothingElse) {
   const TWordRule m{850668, 8, false};
   const TWordRule two{3535316142212174320u, 2, true};
   const Case cases[] = {
-      {m, 0x000000FF, 0},         {m, 0x00000100, 1},        {m, 0x000001FF, 1},
-      {m, 850668u << 8 | 0xFF, 850668}, {m, 850669u << 8, 0},     {m, 0xFFFFFFFF, 0},
-      {two, 3, 0},                {two, 4, 1},               {two, 3535316142212174320u << 2 | 3, 3535316142212174320u},
-      {two, (3535316142212174320u + 1) << 2, 0},             {two, ~std::uint64_t{0}, 0},
+      {m, 0x000000FF, 0},
+      {m, 0x00000100, 1},
+      {m, 0x000001FF, 1},
+      {m, 850668u << 8 | 0xFF, 850668},
+      {m, 850669u << 8, 0},
+      {m, 0xFFFFFFFF, 0},
+      {two, 3, 0},
+      {two, 4, 1},
+      {two, 3535316142212174320u << 2 | 3, 3535316142212174320u},
+      {two, (3535316142212174320u + 1) << 2, 0},
+      {two, ~std::uint64_t{0}, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(c.words.Ticket(c.bits), c.ticket) << c.bits;
 }

@@ -46,8 +46,8 @@ TEST(Uniformity, EveryTopValueMapsToOneTicketOrIsRejected) {
     return true;
   });
   IsaacRefill(state);
-  state.Results[0] = 0xFF;                           // v = 0
-  state.Results[1] = (kRangeM + 1u) << 8;            // v = R + 1
+  state.Results[0] = 0xFF;                                             // v = 0
+  state.Results[1] = (kRangeM + 1u) << 8;                              // v = R + 1
   state.Results[2] = static_cast<std::uint32_t>(kRangeM) << 8 | 0x7F;  // v = R
   state.Current = 1;
   TDraw draw(GameOfLottery(kLotteryM).Words());

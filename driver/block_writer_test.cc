@@ -136,6 +136,7 @@ TEST(TCounterText, CountsUpWithACarry) {
   };
   const Case cases[] = {
       {0, {"1\r", "2\r", "3\r"}},    {8, {"9\r", "10\r", "11\r"}},
+      {9999998, {"9999999\r", "10000000\r", "10000001\r"}},
       {99, {"100\r", "101\r"}},      {1999, {"2000\r"}},
       {999999999, {"1000000000\r"}}, {2147483645, {"2147483646\r", "2147483647\r"}},
   };
@@ -144,6 +145,9 @@ TEST(TCounterText, CountsUpWithACarry) {
     for (const std::string& expected : c.next) {
       counter.Increment();
       EXPECT_EQ(counter.View(), expected) << "counting on from " << c.start;
+      std::array<char, 16> written{};
+      EXPECT_EQ(std::string_view(written.data(), counter.Write(written.data())), expected)
+          << "counting on from " << c.start;
     }
   }
   // Every step from nothing to past 10^5: each carry, and the plain steps

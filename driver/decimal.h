@@ -137,9 +137,12 @@ inline char* WriteDecimalLine(std::uint64_t value, unsigned parts, const TLineEn
 
 // The parts WriteDecimalLine needs for every value up to `largest`.
 constexpr unsigned DecimalParts(std::uint64_t largest) {
-  return largest < decimal_detail::kChunk                            ? 1
-         : largest < decimal_detail::kChunk * decimal_detail::kChunk ? 2
-                                                                     : 3;
+  unsigned parts = 1;
+  for (std::uint64_t rest = largest / decimal_detail::kChunk; rest > 0;
+       rest /= decimal_detail::kChunk) {
+    ++parts;
+  }
+  return parts;
 }
 
 }  // namespace ticketgen

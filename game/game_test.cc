@@ -286,7 +286,7 @@ TEST(TGame, WordsOfEachShape) {
     EXPECT_EQ(words.TwoWords, c.two_words) << c.game;
   }
   for (const TLottery* lottery : {&kLotteryL, &kLotteryM}) {
-    const TWordRule& words = GameOfLottery(*lottery).Words();
+    const TWordRule words = GameOfLottery(*lottery).Words();
     EXPECT_EQ(words.Range, static_cast<std::uint64_t>(lottery->Range));
     EXPECT_EQ(words.Shift, 8u);
     EXPECT_FALSE(words.TwoWords);

@@ -25,7 +25,7 @@ namespace {
 // same odds for all.
 TEST(Uniformity, EveryTopValueMapsToOneTicketOrIsRejected) {
   for (const TLottery* lottery : {&kLotteryL, &kLotteryM}) {
-    const TWordRule& words = GameOfLottery(*lottery).Words();
+    const TWordRule words = GameOfLottery(*lottery).Words();
     const auto range = static_cast<std::uint32_t>(lottery->Range);
     std::uint32_t accepted = 0;
     for (std::uint32_t v = 0; v < (1u << 24); ++v) {

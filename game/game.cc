@@ -77,7 +77,7 @@ TGame::TGame(std::string name, std::vector<TPool> pools)
     : name_(std::move(name)), pools_(std::move(pools)) {
   for (const TPool& pool : pools_) {
     const auto k = static_cast<std::size_t>(pool.Drawn);
-    const auto width = static_cast<std::size_t>(pool.Size - pool.Drawn + 1);
+    const std::size_t width = static_cast<std::size_t>(pool.Size) - k + 1;
     TPoolTable table;
     table.Pool = pool;
     table.Stride = width + 1;
@@ -165,9 +165,10 @@ void TGame::UnrankTicket(std::uint64_t ticket, Pool&& pool) const {
 }
 
 void TGame::Unrank(std::uint64_t ticket, int* numbers) const {
+  std::size_t at = 0;
   UnrankTicket(ticket, [&](const TPoolTable& table, std::uint64_t rank) {
-    UnrankPool(table, rank, numbers);
-    numbers += table.Pool.Drawn;
+    UnrankPool(table, rank, numbers + at);
+    at += static_cast<std::size_t>(table.Pool.Drawn);
   });
 }
 

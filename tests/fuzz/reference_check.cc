@@ -10,8 +10,8 @@
 
 #include "driver/arguments.h"
 #include "driver/decode_stream.h"
-#include "game/game.h"
 #include "driver/ticket_text.h"
+#include "game/game.h"
 #include "tests/plain_binomial.h"
 #include "tests/recording_sink.h"
 

@@ -255,6 +255,35 @@ TEST(TDraw, SkipsARepeatAtABlockStart) {
   }
 }
 
+// The word before a block's first is the last word of the block before,
+// whether the draw took it or not. Here the block's last ticket is
+// followed by rejected words, and the next block's first word equals that
+// ticket's word: it is no repeat, and is the next ticket.
+TEST(TDraw, ABlocksFirstWordFollowsTheLastWordOfTheBlockBefore) {
+  TIsaacState state = SeededWithByte<0>();
+  TIsaacState next = state;
+  IsaacRefill(next);
+  for (int tries = 0; kWordsM.Ticket(next.Results[0]) == 0; ++tries) {
+    ASSERT_LT(tries, 1000);
+    IsaacRefill(state);
+    next = state;
+    IsaacRefill(next);
+  }
+  state.Index = 250;
+  state.Current = 0;
+  state.Results[250] = next.Results[0];
+  std::fill(state.Results.begin() + 251, state.Results.end(), 0xFFFFFFFF);  // rejected
+  TIsaacState reference = state;
+  TDraw draw(kWordsM);
+  const std::uint64_t first = draw.Next(state);
+  EXPECT_EQ(first, PlainDraw(reference, kWordsM));
+  const std::uint64_t second = draw.Next(state);
+  EXPECT_EQ(second, PlainDraw(reference, kWordsM));
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(state.Index, 1);
+  EXPECT_TRUE(state == reference);
+}
+
 // Every draw lies in 1..R, for ranges at the edges of each bit length and
 // of one and two words.
 TEST(TDraw, TicketsStayInRange) {

@@ -276,6 +276,7 @@ TEST(TGame, WordsOfEachShape) {
       {"5/42", 850668, 12, false},
       {"5/50+2/12", 139838160, 4, false},
       {"32/32+1/1", 1, 31, false},
+      {"6/120", 3652745460u, 0, false},  // 32 bits: still one word
       {"20/80", 3535316142212174320u, 2, true},
   };
   for (const Case& c : cases) {

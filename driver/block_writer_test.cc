@@ -42,7 +42,9 @@ TEST(TBlockWriter, BufferedWritesGoOutIn128ByteBlocks) {
       {129, 7, {128}, {128, 1}},
       {300, 7, {128, 128}, {128, 128, 44}},
       {300, 32, {128, 128}, {128, 128, 44}},
-      // Pieces longer than a block: each whole block in a write of its own.
+      // Pieces longer than a block: each whole block in a write of its own,
+      // and what is left, up to a byte short of a block, kept.
+      {255, 255, {128}, {128, 127}},
       {1000, 300, {128, 128, 128, 128, 128, 128, 128}, {128, 128, 128, 128, 128, 128, 128, 104}},
   };
   for (const Case& c : cases) {

@@ -43,7 +43,7 @@ void BM_Draw(benchmark::State& st, const TLottery& lottery) {
   IsaacSeedFromSystem(state);
   TDraw draw(GameOfLottery(lottery).Words());
   for (auto _ : st) {
-    benchmark::DoNotOptimize(draw.Next(state));
+    benchmark::DoNotOptimize(draw.DrawTicketNumber(state));
   }
   st.SetItemsProcessed(st.iterations());
 }
@@ -118,7 +118,7 @@ void BM_DecodeTicket(benchmark::State& st, const TLottery& lottery) {
   const TGame game = GameOfLottery(lottery);
   TDraw draw(game.Words());
   std::vector<std::uint64_t> tickets(1 << 16);
-  for (auto& ticket : tickets) ticket = draw.Next(state);
+  for (auto& ticket : tickets) ticket = draw.DrawTicketNumber(state);
   std::vector<char> line(game.MaxLine());
   std::size_t at = 0;
   for (auto _ : st) {

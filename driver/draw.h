@@ -47,7 +47,7 @@ class TDraw {
 
   // The next ticket, 1..Range: the same ticket, words taken and state
   // afterwards as taking words one by one with IsaacNextValue.
-  std::uint64_t Next(TIsaacState& state) {
+  std::uint64_t DrawTicketNumber(TIsaacState& state) {
     if (words_.TwoWords) {
       for (;;) {
         const std::uint64_t first = NextFreshWord(state);

@@ -125,7 +125,8 @@ TEST(TDraw, WordsGiveTheExpectedTickets) {
     state.Index = 0;
     TDraw draw(c.words);
     std::vector<std::uint64_t> tickets;
-    for (std::size_t i = 0; i < c.tickets.size(); ++i) tickets.push_back(draw.Next(state));
+    for (std::size_t i = 0; i < c.tickets.size(); ++i)
+      tickets.push_back(draw.DrawTicketNumber(state));
     EXPECT_EQ(tickets, c.tickets) << c.what;
     EXPECT_EQ(state.Index, c.taken) << c.what;
     EXPECT_EQ(state.Current, *(c.words_given.begin() + (c.taken - 1))) << c.what;
@@ -135,7 +136,7 @@ TEST(TDraw, WordsGiveTheExpectedTickets) {
 std::vector<std::uint64_t> DrawFourTickets(TIsaacState state, const TWordRule& words) {
   TDraw draw(words);
   std::vector<std::uint64_t> drawn;
-  for (int i = 0; i < 4; ++i) drawn.push_back(draw.Next(state));
+  for (int i = 0; i < 4; ++i) drawn.push_back(draw.DrawTicketNumber(state));
   return drawn;
 }
 
@@ -147,7 +148,7 @@ TEST(TDraw, KnownAnswersAfterOneRefillOfTheCountingState) {
 
   // The fourth M ticket comes after 29 rejected words: 4 + 29 + 1 taken.
   TDraw draw(kWordsM);
-  for (int i = 0; i < 4; ++i) draw.Next(state);
+  for (int i = 0; i < 4; ++i) draw.DrawTicketNumber(state);
   EXPECT_EQ(state.Index, 34);
 }
 
@@ -208,7 +209,7 @@ TEST(TDraw, LeavesTheStateAsThePlainDrawDoes) {
           words.Ticket(state.Current) != 0) {
         ++repeats_in_range;
       }
-      const std::uint64_t ticket = draws[at].Next(state);
+      const std::uint64_t ticket = draws[at].DrawTicketNumber(state);
       ASSERT_EQ(ticket, PlainDraw(reference, words)) << c.what << ", ticket " << i;
       ASSERT_TRUE(state == reference) << c.what << ", after ticket " << i;
       if (c.take_a_word_every != 0 && i % c.take_a_word_every == 0) {
@@ -248,7 +249,7 @@ TEST(TDraw, SkipsARepeatAtABlockStart) {
     state.Current = refilled.Results[0];
     TIsaacState reference = state;
     TDraw draw(words);
-    const std::uint64_t ticket = draw.Next(state);
+    const std::uint64_t ticket = draw.DrawTicketNumber(state);
     EXPECT_GE(state.Index, words.TwoWords ? 3 : 2) << "the repeated first word was taken";
     EXPECT_EQ(ticket, PlainDraw(reference, words));
     EXPECT_TRUE(state == reference);
@@ -275,9 +276,9 @@ TEST(TDraw, ABlocksFirstWordFollowsTheLastWordOfTheBlockBefore) {
   std::fill(state.Results.begin() + 251, state.Results.end(), 0xFFFFFFFF);  // rejected
   TIsaacState reference = state;
   TDraw draw(kWordsM);
-  const std::uint64_t first = draw.Next(state);
+  const std::uint64_t first = draw.DrawTicketNumber(state);
   EXPECT_EQ(first, PlainDraw(reference, kWordsM));
-  const std::uint64_t second = draw.Next(state);
+  const std::uint64_t second = draw.DrawTicketNumber(state);
   EXPECT_EQ(second, PlainDraw(reference, kWordsM));
   EXPECT_EQ(second, first);
   EXPECT_EQ(state.Index, 1);
@@ -296,7 +297,7 @@ TEST(TDraw, TicketsStayInRange) {
     std::uint64_t lowest = range;
     std::uint64_t highest = 0;
     for (int i = 0; i < 2000; ++i) {
-      const std::uint64_t ticket = draw.Next(state);
+      const std::uint64_t ticket = draw.DrawTicketNumber(state);
       ASSERT_GE(ticket, 1u);
       ASSERT_LE(ticket, range);
       lowest = std::min(lowest, ticket);

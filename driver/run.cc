@@ -29,8 +29,8 @@ std::optional<EInOutError> TRun::WriteTickets(TIsaacState& state, bool counted) 
   for (std::int32_t left = count_; left > 0; --left) {
     // So that an interrupted run ends after a whole line.
     if (platform::StopRequest() != 0) break;
-    std::uint64_t ticket = draw.Next(state);
-    while (written != nullptr && !written->Insert(ticket)) ticket = draw.Next(state);
+    std::uint64_t ticket = draw.DrawTicketNumber(state);
+    while (written != nullptr && !written->Insert(ticket)) ticket = draw.DrawTicketNumber(state);
     char* end = file_.Cursor();
     if (draws) {
       end = game.WriteDraw(ticket, line_end, end);

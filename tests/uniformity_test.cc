@@ -51,7 +51,7 @@ TEST(Uniformity, EveryTopValueMapsToOneTicketOrIsRejected) {
   state.Results[2] = static_cast<std::uint32_t>(kRangeM) << 8 | 0x7F;  // v = R
   state.Current = 1;
   TDraw draw(GameOfLottery(kLotteryM).Words());
-  EXPECT_EQ(draw.Next(state), static_cast<std::uint64_t>(kRangeM));
+  EXPECT_EQ(draw.DrawTicketNumber(state), static_cast<std::uint64_t>(kRangeM));
   EXPECT_EQ(state.Index, 3);
 }
 
@@ -94,7 +94,7 @@ TEST(Uniformity, ChiSquareOfTicketsFromAFixedSeed) {
     TDraw draw(TWordRule{static_cast<std::uint64_t>(range), 8, false});
     std::vector<double> observed(kCells);
     for (int i = 0; i < kTickets; ++i) {
-      const auto ticket = static_cast<std::int32_t>(draw.Next(state));
+      const auto ticket = static_cast<std::int32_t>(draw.DrawTicketNumber(state));
       ASSERT_TRUE(ticket >= 1 && ticket <= range);
       observed[static_cast<std::size_t>(cell_of(ticket))]++;
     }
@@ -146,7 +146,7 @@ TEST(Uniformity, ChiSquareOfGameTicketsFromAFixedSeed) {
     TDraw draw(game.Words());
     std::vector<double> observed(cells);
     for (int i = 0; i < kTickets; ++i) {
-      const std::uint64_t ticket = draw.Next(state);
+      const std::uint64_t ticket = draw.DrawTicketNumber(state);
       ASSERT_TRUE(ticket >= 1 && ticket <= range);
       observed[cell_of(ticket)]++;
     }
@@ -182,7 +182,7 @@ TEST(Uniformity, EqualNeighbouringTicketsAsOftenAsChance) {
     int equal = 0;
     std::int32_t before = 0;
     for (std::int32_t i = 0; i < c.tickets; ++i) {
-      const auto ticket = static_cast<std::int32_t>(draw.Next(state));
+      const auto ticket = static_cast<std::int32_t>(draw.DrawTicketNumber(state));
       equal += ticket == before ? 1 : 0;
       before = ticket;
     }

@@ -89,9 +89,7 @@ class TCounterText {
     std::size_t at = size_ - 1;  // past the last digit, on the CR
     if (at > 0 && text_[at - 1] != '9') {
       // Nine steps in ten: one more in the last digit, added to the whole
-      // word that holds it, so that Write's copy of that word reads it
-      // straight from the store (a copy of a word a narrower store has
-      // changed waits until the store has reached the cache).
+      // word that holds it, which Write then copies as it was stored.
       const std::size_t word_at = (at - 1) & ~std::size_t{7};
       std::uint64_t word = 0;
       std::memcpy(&word, text_.data() + word_at, sizeof word);
@@ -112,10 +110,9 @@ class TCounterText {
     ++size_;
   }
 
-  // Writes the text at `out`, which has room for 16 bytes, in whole words:
-  // the second only for a count of eight digits or more, so that a copy
-  // never reads the two words at once, which would wait for the store of
-  // the one Increment changed to reach the cache.
+  // Writes the text at `out`, which has room for 16 bytes, in whole words,
+  // each as Increment stored it: the second only for a count of eight
+  // digits or more.
   char* Write(char* out) const {
     std::uint64_t word = 0;
     std::memcpy(&word, text_.data(), sizeof word);

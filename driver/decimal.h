@@ -118,15 +118,14 @@ inline char* WriteParts(std::uint64_t value, const TLineEndWord& line_end, char*
 
 // Writes `value` in decimal, then `line_end`, at `out` and returns the end
 // of the line. The line is made in registers and stored in whole words, up
-// to 32 bytes from `out`: a word read back across narrower stores would
-// wait for them to reach the cache. The digits come in parts of eight, at
-// most `parts` of them (1 to 3, enough for every value of the run): each
-// part's eight digits in one word, the leading zeros shifted out and the
-// rest and the line end shifted in behind them. For several parts, the
-// parts of every length are made and the right ones chosen, since a game's
-// tickets come with eight digits or nine, say, in no order a processor
-// could predict. `parts` is the same for a whole run, so the branch on it
-// is always predicted.
+// to 32 bytes from `out`, with no byte stored on its own. The digits come
+// in parts of eight, at most `parts` of them (1 to 3, enough for every
+// value of the run): each part's eight digits in one word, the leading
+// zeros shifted out and the rest and the line end shifted in behind them.
+// For several parts, the parts of every length are made and the right ones
+// chosen, with no branch on the number of digits: a game's tickets come
+// with eight digits or nine in no fixed order. `parts` is the same for a
+// whole run.
 inline char* WriteDecimalLine(std::uint64_t value, unsigned parts, const TLineEndWord& line_end,
                               char* out) {
   using namespace decimal_detail;

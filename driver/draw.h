@@ -35,8 +35,7 @@ inline bool RepeatsWordBefore(const TIsaacState& state, std::size_t at) {
 // For one word a ticket, the draw keeps a record of the positions of each
 // block's accepted words, made while the refill computes the block, so that
 // a ticket is the next recorded position, with no scan of the rejected
-// words between (for M, 19 words in 20; for L, one in six, each a branch
-// the processor could not predict). The record serves only the state it
+// words between (for M, 19 words in 20; for L, one in six). The record serves only the state it
 // was made for, and only where its last ticket left it: for any other
 // block or position (the block seeding left, words taken some other way)
 // the rest of the block is recorded first, by a scan. Two words a ticket

@@ -16,8 +16,7 @@ TRun::TRun(const TGame& game, bool draws, ELineEnd line_end, std::int32_t count,
       file_(draws ? game.MaxLine() : TBlockWriter::kMinPiece) {}
 
 std::optional<EInOutError> TRun::WriteTickets(TIsaacState& state, bool counted) {
-  // The run's settings in locals, which the compiler keeps in registers:
-  // a member would be read again after every byte stored in a buffer.
+  // The run's settings, read once.
   TDraw draw(game_.Words());
   TCounterText counter_text;
   const TGame& game = game_;

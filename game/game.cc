@@ -155,8 +155,7 @@ void TGame::UnrankPool(const TPoolTable& table, std::uint64_t rank, int* numbers
 template <typename Pool>
 void TGame::UnrankTicket(std::uint64_t ticket, Pool&& pool) const {
   const std::uint64_t rank = ticket - 1;
-  // A game of one pool, as L and M, divides nothing: a division would
-  // start every unranking's chain of dependent steps.
+  // A game of one pool, as L and M, needs no division.
   if (tables_.size() == 1) {
     pool(tables_[0], rank);
     return;

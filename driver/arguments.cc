@@ -85,7 +85,8 @@ std::optional<std::int32_t> ParseCount(std::string_view text) {
 }
 
 std::string TicketRule(const TGame& game) {
-  return "for " + Shortened(game.Name()) + " (a whole number from 1 to " + std::to_string(game.Range()) + ")";
+  return "for " + Shortened(game.Name()) + " (a whole number from 1 to " +
+         std::to_string(game.Range()) + ")";
 }
 
 const TLottery* FindLottery(std::string_view mode) {
@@ -150,9 +151,9 @@ const TOptionName* FindLetter(char letter) {
 // is none, or has a value it does not take.
 const TOptionName* FindLong(std::string_view argument) {
   const auto equals = argument.find('=');
-  const auto* const name = std::find_if(kOptions.begin(), kOptions.end(), [&](const TOptionName& n) {
-    return n.Long == argument.substr(0, equals);
-  });
+  const auto* const name =
+      std::find_if(kOptions.begin(), kOptions.end(),
+                   [&](const TOptionName& n) { return n.Long == argument.substr(0, equals); });
   if (name == kOptions.end() || (equals != std::string_view::npos && !name->TakesValue)) {
     return nullptr;
   }
@@ -218,7 +219,8 @@ std::string OptionsAfterTheModeHint(std::span<const std::string> arguments,
       continue;
     }
     options.emplace_back(Retyped(arguments[i]));
-    if (option.TakesValue && i + 1 < arguments.size()) options.emplace_back(Retyped(arguments[++i]));
+    if (option.TakesValue && i + 1 < arguments.size())
+      options.emplace_back(Retyped(arguments[++i]));
   }
   if (options.empty()) return {};
   if (!game.empty()) options.emplace_back(game);
@@ -299,12 +301,13 @@ struct TOptionsGiven {
         MainForm = std::move(spelling);
         break;
       case EOption::Game: {
-        if (!value) return "option " + Quoted(spelling) + " needs a game, such as 6/49 or 5/50+2/12";
+        if (!value)
+          return "option " + Quoted(spelling) + " needs a game, such as 6/49 or 5/50+2/12";
         auto parsed = ParseGame(*value);
         if (auto* why = std::get_if<std::string>(&parsed)) return std::move(*why);
         Game.emplace(std::get<TGame>(std::move(parsed)));
-        GameRetyped = spelling.starts_with("--game=") ? Retyped(spelling)
-                                                      : spelling + " " + Retyped(*value);
+        GameRetyped =
+            spelling.starts_with("--game=") ? Retyped(spelling) : spelling + " " + Retyped(*value);
         GameOption = std::move(spelling);
         break;
       }
@@ -364,8 +367,8 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
         if (name == nullptr) return refuse(UnknownOption(argument, at));
         std::optional<std::string_view> value;
         if (name->TakesValue) {
-          value = at + 1 < argument.size() ? std::string_view(argument).substr(at + 1)
-                                           : next_value();
+          value =
+              at + 1 < argument.size() ? std::string_view(argument).substr(at + 1) : next_value();
           at = argument.size();
         }
         refusal = given.Take(*name, std::string{'-', name->Letter}, value);

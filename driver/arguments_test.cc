@@ -185,7 +185,8 @@ TEST(CheckCommandLine, FormsAndOptions) {
        "refused: invalid ticket '5\\r\\r' for L (a whole number from 1 to 13983816)"},
       {{"-d", "L", "5\r "},
        "refused: invalid ticket '5\\r ' for L (a whole number from 1 to 13983816)"},
-      {{"-d", "L", "\r"}, "refused: invalid ticket '\\r' for L (a whole number from 1 to 13983816)"},
+      {{"-d", "L", "\r"},
+       "refused: invalid ticket '\\r' for L (a whole number from 1 to 13983816)"},
       {{"-d", "L", "5\n"},
        "refused: invalid ticket '5\\n' for L (a whole number from 1 to 13983816)"},
       {{"-d", "--", "-L"}, "refused: invalid mode '-L' (L for 6 of 49, M for 5 of 42)"},
@@ -267,6 +268,7 @@ TEST(CheckCommandLine, FormsAndOptions) {
       {{"-qd", "-g6/49"}, "refused: options '-d' and '-q' exclude each other"},
       {{"-uxq", "L", "5", "f"}, "refused: unknown option 'x' in '-uxq'"},
       {{"-u5", "L", "5", "f"}, "refused: unknown option '5' in '-u5'"},
+      {{"-Uq", "L", "5", "f"}, "refused: unknown option 'U' in '-Uq'"},
       {{"-ug"}, "refused: option '-g' needs a game, such as 6/49 or 5/50+2/12"},
       {{"-hq"}, "refused: '-h' takes no other arguments"},
       {{"-hh"}, "refused: '-h' takes no other arguments"},
@@ -298,6 +300,10 @@ TEST(CheckCommandLine, FormsAndOptions) {
       {{"L", "5", "f", "-uq"},
        "refused: expected 3 arguments (mode, count, file), got 4; options go before the mode: "
        "ticketgen -uq L 5 f"},
+      {{"M", "5", "-qg6/49", "f"},
+       "refused: expected 3 arguments (mode, count, file), got 4; options go before the mode: "
+       "ticketgen -qg6/49 M 5 f"},
+      {{"L", "5", "f", "-d"}, "refused: expected 3 arguments (mode, count, file), got 4"},
       // A game in the mode's place.
       {{"5/50+2/12", "10", "f"},
        "refused: invalid mode '5/50+2/12' (L for 6 of 49, M for 5 of 42); did you mean -g "
@@ -316,8 +322,7 @@ TEST(CheckCommandLine, FormsAndOptions) {
            "..., and '-u' writes each at most once"},
       {{std::string(100, '0') + "6/49", "5", "f"},
        "refused: invalid mode '" + std::string(64, '0') +
-           "'... (L for 6 of 49, M for 5 of 42); did you mean -g " + std::string(64, '0') +
-           "...?"},
+           "'... (L for 6 of 49, M for 5 of 42); did you mean -g " + std::string(64, '0') + "...?"},
       {{"L", "5", "f", "--random-source", std::string(100, 'a'), std::string(100, ' ')},
        "refused: expected 3 arguments (mode, count, file), got 6; options go before the mode: "
        "ticketgen --random-source " +

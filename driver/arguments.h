@@ -85,16 +85,18 @@ struct TCheckedCommand {
 };
 
 // Checks a whole command line (the arguments after the program's name, empty
-// ones dropped). Options come first: -u/--distinct, --draws, -g/--game GAME
-// (or --game=GAME), -q/--quiet, --lf, --random-source=FILE (or
-// --random-source FILE), -d/--decode, -h/--help (and /? where `slash_help`),
-// --version. The first argument that does not begin with '-' ends them, and
-// so does "--", which is dropped; any other argument beginning with '-'
-// before that is an unknown option. --help and --version stand alone, and
+// ones dropped). Options come first: -u/--distinct, --draws, -g/--game GAME,
+// -q/--quiet, --lf, --random-source FILE, -d/--decode, -h/--help (and /?
+// where `slash_help`), --version. One-letter options group ("-uq"), and -g
+// takes its game attached ("-g6/49") or as the next argument; a long option
+// that takes a value takes it after '=' or as the next argument. The first
+// argument that does not begin with '-' ends them, and so does "--", which
+// is dropped; after a game, so does one that begins with '-' and no letter,
+// as the count "-5" does after the mode. Before the mode or a game, such an
+// argument is an unknown option. --help and --version stand alone, and
 // --decode excludes the options of the main form other than a game. A game
 // takes the mode's place. A command line without options is the main form,
-// checked by
-// CheckArguments.
+// checked by CheckArguments.
 TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool slash_help);
 
 }  // namespace ticketgen

@@ -1243,6 +1243,72 @@ TEST_F(CliTest, OptionsEndAtTheMode) {
   }
 }
 
+// Every form of the usage, with one-letter options grouped and values
+// attached, does what the same options spelled out one by one do.
+TEST_F(CliTest, GroupedOptionsMeanWhatTheyDoSpelledOut) {
+  struct Case {
+    std::vector<std::string> grouped;
+    std::vector<std::string> spelled_out;
+  };
+  const Case cases[] = {
+      {{"-uq", "--draws", "--lf", "--random-source=/dev/zero", "L", "3", "-"},
+       {"--distinct", "--quiet", "--draws", "--lf", "--random-source", "/dev/zero", "L", "3", "-"}},
+      {{"--random-source=/dev/zero", "-qu", "-g", "5/50+2/12", "4", "-"},
+       {"--random-source=/dev/zero", "--quiet", "--distinct", "--game=5/50+2/12", "4", "-"}},
+      {{"--random-source=/dev/zero", "-uqg6/59", "--lf", "3", "-"},
+       {"--random-source=/dev/zero", "-u", "-q", "--game", "6/59", "--lf", "3", "-"}},
+      {{"-dg", "5/50+2/12", "66", "67"}, {"--decode", "--game=5/50+2/12", "66", "67"}},
+      {{"-dg6/49", "1", "13983816"}, {"--decode", "L", "1", "13983816"}},
+      {{"-h"}, {"--help"}},
+  };
+  for (const Case& c : cases) {
+    const TRun grouped = Run(c.grouped, {.out = EStdout::Pipe});
+    const TRun spelled_out = Run(c.spelled_out, {.out = EStdout::Pipe});
+    EXPECT_EQ(grouped.status, 0) << c.grouped[0] << ": " << grouped.err;
+    EXPECT_EQ(spelled_out.status, 0) << c.spelled_out[0] << ": " << spelled_out.err;
+    EXPECT_NE(grouped.out, "");
+    EXPECT_EQ(grouped.out, spelled_out.out) << c.grouped[0];
+  }
+  // A refusal names the letter it does not know; after a game, as after the
+  // mode, '-' and a digit is the count.
+  const std::string file = Path("keep.txt");
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{"-uxq", "L", "3", file}, "ticketgen: unknown option 'x' in '-uxq'\n"},
+      {{"-g6/49", "-5", file}, "ticketgen: invalid count '-5' (a whole number"},
+      {{"-qg", "5/50+2/12", "3", file, "--draws"},
+       "ticketgen: expected 2 arguments after a game (count, file), got 3; options go before "
+       "the mode: ticketgen --draws -g 5/50+2/12 3 "},
+  };
+  for (const auto& [arguments, diagnostic] : refused) {
+    WriteFile(file, "precious\r\n");
+    const TRun run = Run(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.substr(0, diagnostic.size()), diagnostic);
+    EXPECT_EQ(ReadFile(file), "precious\r\n");
+  }
+}
+
+// The tool's own CR LF lines, split into arguments at their LF as xargs
+// splits them, decode as they do on standard input.
+TEST_F(CliTest, DecodeTakesTheToolsOwnLinesAsArguments) {
+  const TRun tickets = Run({"-q", "L", "5", "-"}, {.out = EStdout::Pipe});
+  ASSERT_EQ(tickets.status, 0) << tickets.err;
+  std::vector<std::string> arguments{"-d", "L"};
+  for (std::size_t at = 0; at < tickets.out.size();) {
+    const std::size_t end = tickets.out.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    arguments.push_back(tickets.out.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(arguments.size(), 7u);
+  EXPECT_EQ(arguments[2].back(), '\r');
+  const TRun decoded = Run(arguments, {.out = EStdout::Pipe});
+  EXPECT_EQ(decoded.status, 0) << decoded.err;
+  const TRun filtered = Run({"-d", "L"}, {.out = EStdout::Pipe, .input = &tickets.out});
+  EXPECT_EQ(decoded.out, filtered.out);
+  EXPECT_EQ(std::count(decoded.out.begin(), decoded.out.end(), '\n'), 5);
+}
+
 // A carriage return or an escape sequence in an argument shows as an
 // escape in the diagnostic, so it cannot rewrite the line on a terminal.
 TEST_F(CliTest, DiagnosticsShowControlCharactersAsEscapes) {

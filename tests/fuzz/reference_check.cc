@@ -235,6 +235,12 @@ struct TReferenceCommand {
 
 std::optional<std::uint64_t> ReferenceTicket(std::string_view text, std::uint64_t range);
 
+// A ticket argument without the one CR that may end it, as a line's end.
+std::string WithoutLineEnd(std::string text) {
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  return text;
+}
+
 std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::string>& kept,
                                                       bool slash_help) {
   std::vector<char> kinds;
@@ -247,12 +253,37 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
       ++next;
       break;
     }
+    // A group of one-letter options, getopt's way: '-', then letters; g
+    // takes the rest of the argument as its game, or the next argument.
+    const bool letter = a.size() >= 2 && a[0] == '-' &&
+                        ((a[1] >= 'a' && a[1] <= 'z') || (a[1] >= 'A' && a[1] <= 'Z'));
+    if (letter) {
+      for (std::size_t i = 1; i < a.size(); ++i) {
+        const char c = a[i];
+        if (c == 'h' || c == 'd' || c == 'u' || c == 'q') {
+          kinds.push_back(c);
+          continue;
+        }
+        if (c != 'g') return std::nullopt;  // an unknown letter
+        kinds.push_back('g');
+        std::string text = a.substr(i + 1);
+        if (text.empty()) {
+          if (next + 1 == kept.size()) return std::nullopt;  // no value
+          text = kept[++next];
+        }
+        game = ReferenceGame(text);
+        if (!game) return std::nullopt;
+        break;
+      }
+      ++next;
+      continue;
+    }
     char kind = 0;
-    if (a == "-h" || a == "--help" || (slash_help && a == "/?")) kind = 'h';
+    if (a == "--help" || (slash_help && a == "/?")) kind = 'h';
     if (a == "--version") kind = 'v';
-    if (a == "-d" || a == "--decode") kind = 'd';
-    if (a == "-u" || a == "--distinct") kind = 'u';
-    if (a == "-q" || a == "--quiet") kind = 'q';
+    if (a == "--decode") kind = 'd';
+    if (a == "--distinct") kind = 'u';
+    if (a == "--quiet") kind = 'q';
     if (a == "--lf") kind = 'l';
     if (a.rfind("--random-source=", 0) == 0) {
       kind = 's';
@@ -265,17 +296,19 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
       source = kept[++next];
     }
     if (a == "--draws") kind = 'w';
-    if (a == "-g" || a == "--game" || a.rfind("--game=", 0) == 0) {
+    if (a == "--game" || a.rfind("--game=", 0) == 0) {
       kind = 'g';
-      std::string text = a.substr(a[1] == '-' && a.size() > 6 ? 7 : a.size());
-      if (a == "-g" || a == "--game") {
+      std::string text = a.substr(a.size() > 6 ? 7 : a.size());
+      if (a == "--game") {
         if (next + 1 == kept.size()) return std::nullopt;  // no value
         text = kept[++next];
       }
       game = ReferenceGame(text);
       if (!game) return std::nullopt;
     }
-    if (kind == 0 && a[0] == '-') return std::nullopt;  // an unknown option
+    // '-' and no letter: after a game the first operand, as after the mode;
+    // before it, an unknown option.
+    if (kind == 0 && a[0] == '-' && (a[1] == '-' || !game)) return std::nullopt;
     if (kind == 0) break;
     kinds.push_back(kind);
     ++next;
@@ -285,14 +318,14 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
   };
   const std::vector<std::string> rest(kept.begin() + static_cast<std::ptrdiff_t>(next), kept.end());
   if (has('h') || has('v')) {
-    if (kept.size() != 1) return std::nullopt;
+    if (kept.size() != 1 || kinds.size() != 1) return std::nullopt;
     return TReferenceCommand{has('h') ? 'h' : 'v', 0, 0, {}, {}, {}, false};
   }
   if (has('d') && (has('u') || has('w') || has('q') || has('l') || has('s'))) return std::nullopt;
   if (has('d') && game) {
     TReferenceCommand command{'d', 0, 0, {}, {}, game->text, false};
     for (const std::string& text : rest) {
-      const auto ticket = ReferenceTicket(text, game->range);
+      const auto ticket = ReferenceTicket(WithoutLineEnd(text), game->range);
       if (!ticket) return std::nullopt;
       command.tickets.push_back(*ticket);
     }
@@ -313,7 +346,8 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
     if (letter != 'L' && letter != 'M') return std::nullopt;
     command.lottery = letter;
     for (std::size_t i = 1; i < rest.size(); ++i) {
-      const auto ticket = ReferenceTicket(rest[i], letter == 'L' ? 13983816 : 850668);
+      const auto ticket =
+          ReferenceTicket(WithoutLineEnd(rest[i]), letter == 'L' ? 13983816 : 850668);
       if (!ticket) return std::nullopt;
       command.tickets.push_back(*ticket);
     }

@@ -235,8 +235,9 @@ std::optional<std::string> OpenOutputs(const TCommand& command,
   const std::string& name = command.Run.FileName;
   const bool stdout_open = standard_output == platform::EStandardOutput::Open;
   // Decided before the file is created, which would truncate it. A closed
-  // standard output is reached only as "-": any other name is a file.
-  outputs.FileIsStdout = name == "-" || (stdout_open && platform::IsStandardOutput(name));
+  // standard output keeps its names, so that a write to it by any of them
+  // is reported, not lost in whatever holds its descriptor.
+  outputs.FileIsStdout = name == "-" || platform::IsStandardOutput(name);
   if (outputs.FileIsStdout) {
     outputs.File = platform::StandardOutput();
     if (!stdout_open) outputs.FileStatus = kStdoutNotOpen;

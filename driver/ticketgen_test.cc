@@ -327,6 +327,7 @@ TEST(WriteRun, EachSourceWritesItsTicketsOrTheirDraws) {
         const TGameDraw game_draw(shown.Range());
         std::string expected;
         std::vector<char> line(shown.MaxLine());
+        std::vector<char> room(shown.MaxLine());
         for (std::int32_t i = 0; i < kCount; ++i) {
           const std::uint64_t ticket =
               c.game ? game_draw.Draw(copy)
@@ -335,7 +336,8 @@ TEST(WriteRun, EachSourceWritesItsTicketsOrTheirDraws) {
               draws ? std::string(line.data(), shown.WriteDrawLine(ticket, end_text, line.data()))
                     : std::to_string(ticket) + end_text;
         }
-        const TTicketSource source{c.lottery_range, c.game ? &*c.game : nullptr, draws, line_end};
+        const TTicketSource source{c.lottery_range, c.game ? &*c.game : nullptr, draws, line_end,
+                                   room};
         const auto failure = WriteRun(run.state, source, kCount, run.file, &run.counter);
         if (fail_at != 5) {
           EXPECT_FALSE(failure) << what;

@@ -1,5 +1,8 @@
 // Process-level tests of where the tickets go and what the file holds at
-// the edges: a standard output closed under each of its names.
+// the edges: a standard output closed under each of its names, and a lack
+// of memory for lines of draws of megabytes.
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +12,13 @@
 
 namespace ticketgen::cli_test {
 namespace {
+
+// "from from+1 ... to", one blank apart.
+std::string Numbers(int from, int to) {
+  std::string text = std::to_string(from);
+  for (int n = from + 1; n <= to; ++n) text.append(" ").append(std::to_string(n));
+  return text;
+}
 
 // With standard output closed, each of its names is standard output and
 // cannot be written, as "-" cannot; every other name is a file, the null
@@ -33,6 +43,41 @@ TEST_F(CliTest, AClosedStandardOutputIsReportedUnderEachOfItsNames) {
     EXPECT_EQ(run.err, c.err) << c.file;
   }
   EXPECT_EQ(TicketLines(ReadFile(file), 13983816).size(), 5u);
+}
+
+// A lack of memory anywhere in a run leaves the file as it was, also when
+// each line of draws takes megabytes: 2000 pools of 999/999, a line of
+// 7.8 MB. The limits rise from where the program cannot start in steps of
+// 2 MiB, less than the line, to where the run succeeds, so that the last
+// runs short at the run's last allocation.
+TEST_F(CliTest, LackOfMemoryForLongDrawLinesLeavesTheFileAlone) {
+  if (const char* const why = WhyNoAddressSpaceLimit()) GTEST_SKIP() << why;
+  std::string game = "999/999";
+  const std::string pool = Numbers(1, 999);
+  std::string line = pool;
+  for (int p = 2; p <= 2000; ++p) {
+    game.append("+999/999");
+    line.append(" + ").append(pool);
+  }
+  const std::string file = Path("keep.txt");
+  int short_runs = 0;
+  for (rlim_t limit = rlim_t{4} << 20;; limit += rlim_t{2} << 20) {
+    ASSERT_LT(limit, rlim_t{256} << 20) << "still failing at 256 MiB";
+    WriteFile(file, "precious\r\n");
+    const TRun run = Run({"-q", "--draws", "-g", game, "1", file},
+                         {.out = EStdout::Pipe, .address_space = limit});
+    if (run.status == 127) continue;  // too little to start
+    const std::string where = "under " + std::to_string(limit >> 20) + " MiB";
+    if (run.status == 0) {
+      EXPECT_EQ(ReadFile(file), line + "\r\n") << where;
+      break;
+    }
+    ++short_runs;
+    EXPECT_EQ(run.status, 1) << where;
+    EXPECT_EQ(run.err, "ticketgen: not enough memory\n") << where;
+    EXPECT_EQ(ReadFile(file), "precious\r\n") << where;
+  }
+  EXPECT_GT(short_runs, 0);
 }
 
 }  // namespace

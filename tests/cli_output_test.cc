@@ -1,6 +1,7 @@
 // Process-level tests of where the tickets go and what the file holds at
-// the edges: a standard output closed under each of its names, and a lack
-// of memory for lines of draws of megabytes.
+// the edges: a standard output closed under each of its names, a lack of
+// memory for lines of draws of megabytes, and the decoding of games at the
+// limits of the built-in lotteries' numbering and of 2^64.
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
@@ -78,6 +79,27 @@ TEST_F(CliTest, LackOfMemoryForLongDrawLinesLeavesTheFileAlone) {
     EXPECT_EQ(ReadFile(file), "precious\r\n") << where;
   }
   EXPECT_GT(short_runs, 0);
+}
+
+// The first and the last ticket of games beyond what the built-in
+// lotteries' decoders take: the shapes of L and M followed by another pool,
+// and more than half of 2^64 tickets.
+TEST_F(CliTest, DecodeTheEndsOfGamesBeyondTheLotteries) {
+  struct Case {
+    std::string game;
+    std::string last;
+    std::string draws;  // of the first and the last ticket
+  };
+  const Case cases[] = {
+      {"6/49+1/2", "27967632", "1 2 3 4 5 6 + 1\n44 45 46 47 48 49 + 2\n"},
+      {"5/42+2/10", "38280060", "1 2 3 4 5 + 1 2\n38 39 40 41 42 + 9 10\n"},
+      {"30/67", "9989690752182277136", Numbers(1, 30) + "\n" + Numbers(38, 67) + "\n"},
+  };
+  for (const Case& c : cases) {
+    const TRun run = Run({"-d", "-g", c.game, "1", c.last}, {.out = EStdout::Pipe});
+    EXPECT_EQ(run.status, 0) << c.game << ": " << run.err;
+    EXPECT_EQ(run.out, c.draws) << c.game;
+  }
 }
 
 }  // namespace

@@ -1224,8 +1224,15 @@ TEST_F(CliTest, GamesWriteTheirTicketsOrTheirDraws) {
       {{"-g", "5/50+2/12", "1000", file}, {}, 139838160, false},
       {{"--game=20/80", "300", file}, {}, 3535316142212174320u, false},
       {{"--game", "1/1", "3", file}, {}, 1, false},
+      // Tickets of up to 14 digits, of 15, and more than half of 2^64.
+      {{"-g", "22/50", "1000", file}, {}, 88749815264600u, false},
+      {{"-g", "23/50", "1000", file}, {}, 108043253365600u, false},
+      {{"-g", "30/67", "300", file}, {}, 9989690752182277136u, false},
       {{"--draws", "-g", "5/50+2/12", "1000", file}, {{5, 50}, {2, 12}}, 139838160, true},
       {{"--draws", "-g", "3/10+1/4+2/5", "1000", file}, {{3, 10}, {1, 4}, {2, 5}}, 4800, true},
+      // The shapes of L and M followed by another pool.
+      {{"--draws", "-g", "6/49+1/2", "1000", file}, {{6, 49}, {1, 2}}, 27967632, true},
+      {{"--draws", "-g", "5/42+2/10", "1000", file}, {{5, 42}, {2, 10}}, 38280060, true},
       {{"--draws", "L", "1000", file}, {{6, 49}}, 13983816, true},
       {{"--draws", "m", "1000", file}, {{5, 42}}, 850668, true},
   };

@@ -235,8 +235,9 @@ std::optional<std::string> OpenOutputs(const TCommand& command,
   const std::string& name = command.Run.FileName;
   const bool stdout_open = standard_output == platform::EStandardOutput::Open;
   // Decided before the file is created, which would truncate it. A closed
-  // standard output is reached only as "-": any other name is a file.
-  outputs.FileIsStdout = name == "-" || (stdout_open && platform::IsStandardOutput(name));
+  // standard output keeps its names, so that a write to it by any of them
+  // is reported, not lost in whatever holds its descriptor.
+  outputs.FileIsStdout = name == "-" || platform::IsStandardOutput(name);
   if (outputs.FileIsStdout) {
     outputs.File = platform::StandardOutput();
     if (!stdout_open) outputs.FileStatus = kStdoutNotOpen;
@@ -337,11 +338,12 @@ struct TLongNumberLine {
 template <typename Lines>
 class TDrawLine {
  public:
-  TDrawLine(Lines lines, std::string_view line_end)
+  // `room` holds a line that is not made in place.
+  TDrawLine(Lines lines, std::string_view line_end, std::span<char> room)
       : lines_(lines),
         line_end_size_(line_end.size()),
         in_place_(lines.MaxLine() <= TOutputChannel::kMaxPiece),
-        text_(in_place_ ? 0 : lines.MaxLine()) {
+        text_(room) {
     std::copy(line_end.begin(), line_end.end(), line_end_.begin());
   }
 
@@ -393,7 +395,7 @@ class TDrawLine {
   std::array<char, 2> line_end_{};  // one or two bytes
   std::size_t line_end_size_;
   bool in_place_;
-  std::vector<char> text_;
+  std::span<char> text_;
   // The lines made ahead, made_ of them, and the next one to write. Slots
   // of 32 bytes and sizes apart, not TMediumText and WriteMedium: slots of
   // 40 bytes spread the batch over more cache lines and pages, and took
@@ -630,7 +632,7 @@ std::optional<EInOutError> WriteSourceTickets(TIsaacState& state, const TTicketS
     const TLottery& lottery = source.Range == kRangeL ? kLotteryL : kLotteryM;
     return WithDecoder(lottery, [&](const auto& decoder) {
       return WriteLotteryTickets(state, source.Range, count, file, counter, counted, written,
-                                 TDrawLine(TLotteryLines{decoder}, line_end));
+                                 TDrawLine(TLotteryLines{decoder}, line_end, source.LineRoom));
     });
   }
   const TGame& game = *source.Game;
@@ -656,8 +658,9 @@ std::optional<EInOutError> WriteSourceTickets(TIsaacState& state, const TTicketS
                                    std::move(line));
   };
   if (source.Draws) {
-    return WithDrawLines(game,
-                         [&](const auto& lines) { return with_draw(TDrawLine(lines, line_end)); });
+    return WithDrawLines(game, [&](const auto& lines) {
+      return with_draw(TDrawLine(lines, line_end, source.LineRoom));
+    });
   }
   const bool fewer_digits = game.Range() < 100000000000000u;
   if (source.LineEnd == ELineEnd::Lf) {
@@ -724,10 +727,11 @@ std::optional<std::string> Seed(const TCommand& command, TIsaacState& state) {
 
 int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, const char* argv0) {
   const TRunRequest& request = command.Run;
-  const TTicketSource source{request.Range, command.Game ? &*command.Game : nullptr, command.Draws,
-                             command.LfLines ? ELineEnd::Lf : ELineEnd::CrLf};
   // Allocated before the file is touched, so that a lack of memory leaves
   // it alone.
+  std::vector<char> line_room(command.Draws && command.Game ? command.Game->MaxLine() : 0);
+  const TTicketSource source{request.Range, command.Game ? &*command.Game : nullptr, command.Draws,
+                             command.LfLines ? ELineEnd::Lf : ELineEnd::CrLf, line_room};
   std::optional<TTicketSet> written;
   if (command.Distinct) {
     // Refused with a diagnostic of its own: the new-handler that ends the

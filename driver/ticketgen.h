@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "ISAACP/isaacp.h"
 #include "driver/channel.h"
@@ -49,6 +50,11 @@ struct TTicketSource {
   const TGame* Game = nullptr;  // the game, if any
   bool Draws = false;
   ELineEnd LineEnd = ELineEnd::CrLf;
+  // With Draws and a game, room for one of its lines (MaxLine() bytes), in
+  // which a line too long to be made in the file's buffer is made. A run
+  // allocates it before it creates the file, so that a lack of memory
+  // leaves the file as it was.
+  std::span<char> LineRoom = {};
 };
 
 // WriteTickets for any source.

@@ -304,6 +304,14 @@ TEST(WriteRun, EachSourceWritesItsTicketsOrTheirDraws) {
       // One word a ticket, and lines longer than the channel's piece.
       {"12/24", 0, ParsedGame("12/24")},
       {"1/1", 0, ParsedGame("1/1")},
+      // The shapes of L and M followed by another pool, which their
+      // decoders cannot decode.
+      {"6/49+1/2", 0, ParsedGame("6/49+1/2")},
+      {"5/42+2/10", 0, ParsedGame("5/42+2/10")},
+      // Tickets of up to 14 digits, of 15, and more than half of 2^64.
+      {"22/50", 0, ParsedGame("22/50")},
+      {"23/50", 0, ParsedGame("23/50")},
+      {"30/67", 0, ParsedGame("30/67")},
   };
   for (const Case& c : cases) {
     const TGame shown =
@@ -327,6 +335,7 @@ TEST(WriteRun, EachSourceWritesItsTicketsOrTheirDraws) {
         const TGameDraw game_draw(shown.Range());
         std::string expected;
         std::vector<char> line(shown.MaxLine());
+        std::vector<char> room(shown.MaxLine());
         for (std::int32_t i = 0; i < kCount; ++i) {
           const std::uint64_t ticket =
               c.game ? game_draw.Draw(copy)
@@ -335,7 +344,8 @@ TEST(WriteRun, EachSourceWritesItsTicketsOrTheirDraws) {
               draws ? std::string(line.data(), shown.WriteDrawLine(ticket, end_text, line.data()))
                     : std::to_string(ticket) + end_text;
         }
-        const TTicketSource source{c.lottery_range, c.game ? &*c.game : nullptr, draws, line_end};
+        const TTicketSource source{c.lottery_range, c.game ? &*c.game : nullptr, draws, line_end,
+                                   room};
         const auto failure = WriteRun(run.state, source, kCount, run.file, &run.counter);
         if (fail_at != 5) {
           EXPECT_FALSE(failure) << what;

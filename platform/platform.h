@@ -82,9 +82,11 @@ struct TStandardStreams {
 
 // Readies the standard streams for the run: a vanished reader and a file
 // grown past the size limit become ordinary write errors instead of
-// signals, and a standard descriptor that is closed gets the null device,
-// so no file opened later can take its place. Answers whether standard
-// output and standard input were open when the tool started.
+// signals, and a standard descriptor that is closed is taken, so no file
+// opened later can take its place: standard input and error by the null
+// device, standard output (on POSIX systems) by an object of its own that
+// only its own names reach. Answers whether standard output and standard
+// input were open when the tool started.
 [[nodiscard]] TStandardStreams SetUpStandardStreams();
 
 [[nodiscard]] TFileHandle StandardInput();
@@ -93,8 +95,9 @@ struct TStandardStreams {
 
 // Whether `name` names the very object standard output already writes to
 // (a regular file, a pipe, a FIFO, a socket or a device, as /dev/stdout and
-// /dev/fd/1 do), so that it must be written through standard output rather
-// than opened, and truncated, again. A name that cannot be looked up is not.
+// /dev/fd/1 do), or that holds its place when it was closed, so that it must
+// be written through standard output rather than opened, and truncated,
+// again. A name that cannot be looked up is not.
 [[nodiscard]] bool IsStandardOutput(const std::string& name);
 
 // Whether `file` and `output` are one terminal, opened under two names (a

@@ -74,6 +74,26 @@ const TRandomSource& SystemRandomSource() {
 // The arguments arrive split, in argv.
 std::optional<TCommandLineText> CommandLineText() { return std::nullopt; }
 
+namespace {
+
+// Puts on descriptor 1, closed, the writing end of a pipe whose reading end
+// is closed: an object that no name reaches but those of descriptor 1
+// itself (/dev/stdout, /dev/fd/1), so that those are still told apart from
+// every file, the null device included; false if it cannot.
+bool HoldClosedOutput() {
+  std::array<int, 2> ends{};
+  if (pipe(ends.data()) != 0) return false;
+  // The reading end takes descriptor 1, the lowest free one, and dup2
+  // closes it there.
+  const bool held = dup2(ends[1], STDOUT_FILENO) == STDOUT_FILENO;
+  for (const int end : ends) {
+    if (end != STDOUT_FILENO || !held) close(end);
+  }
+  return held;
+}
+
+}  // namespace
+
 TStandardStreams SetUpStandardStreams() {
   // A write to a pipe without reader then fails with EPIPE, and one past the
   // file-size limit (ulimit -f) with EFBIG, and the run reports them.
@@ -82,8 +102,13 @@ TStandardStreams SetUpStandardStreams() {
   TStandardStreams streams;
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    if (fd == STDOUT_FILENO) streams.Output = EStandardOutput::Closed;
     if (fd == STDIN_FILENO) streams.InputClosed = true;
+    if (fd == STDOUT_FILENO) {
+      streams.Output = EStandardOutput::Closed;
+      // Failing that, the null device takes it, and is then taken for
+      // standard output.
+      if (HoldClosedOutput()) continue;
+    }
     // The lowest free descriptor is `fd` itself, since the ones below it are
     // open by now.
     const int null_fd = open("/dev/null", O_RDWR);

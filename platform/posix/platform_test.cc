@@ -281,10 +281,12 @@ TEST(IsImmediateDevice, OnlyCharacterDevicesOtherThanTheNullDevice) {
   unlink(file.c_str());
 }
 
-// A standard descriptor that is closed when the tool starts gets the null
-// device, so that no file opened later takes its number and receives what
-// was meant for that stream. Each in a child process of its own.
-TEST(SetUpStandardStreams, AClosedStandardDescriptorGetsTheNullDevice) {
+// A standard descriptor that is closed when the tool starts is taken, so
+// that no file opened later takes its number and receives what was meant
+// for that stream: standard input and error by the null device, standard
+// output by a pipe without reader, which no file name but its own reaches
+// (a write to it fails). Each in a child process of its own.
+TEST(SetUpStandardStreams, AClosedStandardDescriptorIsHeld) {
   struct stat null {};
   ASSERT_EQ(stat("/dev/null", &null), 0);
   for (int fd = 0; fd <= 2; ++fd) {
@@ -296,14 +298,16 @@ TEST(SetUpStandardStreams, AClosedStandardDescriptorGetsTheNullDevice) {
       struct stat info {};
       const bool is_null =
           fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == null.st_rdev;
+      const bool is_pipe_without_reader = fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode) &&
+                                          write(fd, "x", 1) == -1 && errno == EPIPE;
       const bool answer_right = (streams.Output == EStandardOutput::Closed) == (fd == 1) &&
                                 streams.InputClosed == (fd == 0);
-      _exit(is_null ? (answer_right ? 0 : 2) : 1);
+      _exit((fd == 1 ? is_pipe_without_reader : is_null) ? (answer_right ? 0 : 2) : 1);
     }
     int status = -1;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_NE(WEXITSTATUS(status), 1) << "descriptor " << fd << " is not the null device";
+    EXPECT_NE(WEXITSTATUS(status), 1) << "descriptor " << fd << " is not held as it should be";
     EXPECT_NE(WEXITSTATUS(status), 2) << "closed standard stream not reported, descriptor " << fd;
   }
 }

@@ -89,4 +89,33 @@ inline std::string Counter(long from, long to) {
   return text;
 }
 
+// The command that starts the tool. A cross build runs it under the
+// emulator the tests themselves run under (TICKETGEN_EMULATOR: the program,
+// found on PATH, and its options, one blank apart).
+#ifdef TICKETGEN_EMULATOR
+inline constexpr bool kEmulated = true;
+#else
+inline constexpr bool kEmulated = false;
+#define TICKETGEN_EMULATOR ""
+#endif
+
+inline std::vector<std::string> ToolCommand(const std::string& binary,
+                                            const std::vector<std::string>& arguments) {
+  std::vector<std::string> command;
+  std::istringstream words(TICKETGEN_EMULATOR);
+  for (std::string word; words >> word;) command.push_back(word);
+  command.push_back(binary);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+// `command` as execvp takes it, ended by a null pointer; it points into
+// `command`, which must outlive it.
+inline std::vector<char*> Argv(const std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  for (const auto& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
 }  // namespace ticketgen::cli_test

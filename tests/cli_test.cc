@@ -274,40 +274,12 @@ void ExpectWholeBlocksAndTheCounter(const std::string& content, const std::strin
   EXPECT_LE(counted, static_cast<long>(lines.size()) + 128 / 3);  // lines of 3 bytes at least
 }
 
-// The command that starts the tool. A cross build runs it under the
-// emulator the tests themselves run under (TICKETGEN_EMULATOR: the program,
-// found on PATH, and its options, one blank apart).
-#ifdef TICKETGEN_EMULATOR
-constexpr bool kEmulated = true;
-#else
-constexpr bool kEmulated = false;
-#define TICKETGEN_EMULATOR ""
-#endif
 // Why the tests that make a system call fail by a seccomp filter are
 // skipped under emulation.
 constexpr const char* kNoSeccompUnderEmulation =
     "user-mode emulation refuses seccomp filters (prctl(PR_SET_SECCOMP) answers EINVAL, since a "
     "filter would apply to the emulator's own system calls), and this needs one to make a system "
     "call fail";
-
-std::vector<std::string> ToolCommand(const std::string& binary,
-                                     const std::vector<std::string>& arguments) {
-  std::vector<std::string> command;
-  std::istringstream words(TICKETGEN_EMULATOR);
-  for (std::string word; words >> word;) command.push_back(word);
-  command.push_back(binary);
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  return command;
-}
-
-// `command` as execvp takes it, ended by a null pointer; it points into
-// `command`, which must outlive it.
-std::vector<char*> Argv(const std::vector<std::string>& command) {
-  std::vector<char*> argv;
-  for (const auto& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  return argv;
-}
 
 class CliTest : public ::testing::Test {
  protected:

@@ -42,9 +42,12 @@ struct TEnd {
 };
 
 // The command that runs the tool under timeout(1), which sends `signal`
-// after a second.
+// after half a second: long enough for the run to be writing, even under an
+// emulator, and short enough to keep its file well below the 64 MiB that
+// tools/mutants allows a file.
 std::vector<std::string> UnderTimeout(int signal, const std::vector<std::string>& arguments) {
-  std::vector<std::string> command{"timeout", "--preserve-status", "-s", sigabbrev_np(signal), "1"};
+  std::vector<std::string> command{"timeout", "--preserve-status", "-s", sigabbrev_np(signal),
+                                   "0.5"};
   const std::vector<std::string> tool = ToolCommand(TICKETGEN_BINARY, arguments);
   command.insert(command.end(), tool.begin(), tool.end());
   return command;
@@ -59,7 +62,6 @@ class CliSignalTest : public ::testing::Test {
     dir_ = pattern;
   }
   void TearDown() override {
-    for (const pid_t pid : started_) (void)kill(-pid, SIGKILL);
     std::error_code error;
     std::filesystem::remove_all(dir_, error);
   }
@@ -85,7 +87,6 @@ class CliSignalTest : public ::testing::Test {
     }
     close(err[1]);
     err_ = err[0];
-    started_.push_back(pid);
     return pid;
   }
 
@@ -127,7 +128,6 @@ class CliSignalTest : public ::testing::Test {
 
  private:
   std::string dir_;
-  std::vector<pid_t> started_;
   int err_ = -1;
 };
 
@@ -151,8 +151,8 @@ TEST_F(CliSignalTest, CopiesOfOneRequestLeaveWholeLines) {
     std::vector<std::string> game;
   };
   const std::vector<Case> cases{
-      {"timeout", ESend::Timeout, SIGTERM, {"L"}},
-      {"timeout -s INT", ESend::Timeout, SIGINT, {"M"}},
+      {"timeout", ESend::Timeout, SIGTERM, {"M"}},
+      {"timeout -s INT", ESend::Timeout, SIGINT, {"L"}},
       {"timeout -s HUP, draws of 5/50+2/12",
        ESend::Timeout,
        SIGHUP,

@@ -257,7 +257,7 @@ TEST(StopRequest, ACallThatWaitsAfterTheRequestGivesUpUnlessItsReaderTakesMore) 
     ECall call;
     bool given_up;
   };
-  const std::string fifo = ::testing::TempDir() + "stop-request-fifo";
+  const std::string fifo = ::testing::TempDir() + "stop-request-fifo-" + std::to_string(getpid());
   for (const Case& c : {Case{"a full pipe", ECall::FullPipe, true},
                         Case{"a full non-blocking pipe", ECall::FullNonBlockingPipe, true},
                         Case{"a FIFO nobody opens", ECall::FifoNobodyOpens, true},
@@ -279,9 +279,15 @@ TEST(StopRequest, ACallThatWaitsAfterTheRequestGivesUpUnlessItsReaderTakesMore) 
       CatchStopRequests();
       (void)raise(SIGTERM);
       TFileHandle file = -1;
-      const TErrorCode result = c.call == ECall::FifoNobodyOpens
-                                    ? CreateOutputFile(fifo, &file)
-                                    : WriteAll(fds[1], data.data(), data.size());
+      TErrorCode result = 0;
+      if (c.call == ECall::FifoNobodyOpens) result = CreateOutputFile(fifo, &file);
+      // In blocks of 128 bytes, as the tool writes: a pipe takes each whole
+      // or, interrupted, not at all, where a larger write that the reader
+      // took part of would end short rather than interrupted.
+      for (std::size_t at = 0; c.call != ECall::FifoNobodyOpens && result == 0 && at < data.size();
+           at += 128) {
+        result = WriteAll(fds[1], data.data() + at, 128);
+      }
       _exit(result == 0 ? 1 : (IsGivenUp(result) ? 0 : 2));
     }
     close(fds[1]);
@@ -301,8 +307,9 @@ TEST(StopRequest, ACallThatWaitsAfterTheRequestGivesUpUnlessItsReaderTakesMore) 
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    for (ssize_t got = 0; c.call == ECall::PipeReadOn &&
-                          (got = read(fds[0], block.data(), block.size())) > 0;) {
+    // What the child wrote before it ended.
+    for (ssize_t got = 0;
+         c.call == ECall::PipeReadOn && (got = read(fds[0], block.data(), block.size())) > 0;) {
       read_back += static_cast<std::size_t>(got);
     }
     close(fds[0]);

@@ -103,10 +103,10 @@ struct TStandardStreams {
 [[nodiscard]] bool IsSameTerminal(TFileHandle file, TFileHandle output);
 
 // Creates (or truncates) `name` for writing; others may read it meanwhile.
-// The wait of a FIFO's open for its reader gives up (IsGivenUp) once a
-// request to stop has come (POSIX).
 // The name is UTF-8 on Windows and passed on as wide text, so every name
-// the system allows can be created, whatever the code page.
+// the system allows can be created, whatever the code page. The open of a
+// FIFO, which waits for its reader, gives up (IsGivenUp) once a request to
+// stop has come (POSIX).
 [[nodiscard]] TErrorCode CreateOutputFile(const std::string& name, TFileHandle* handle);
 // Opens the existing `name` for reading.
 [[nodiscard]] TErrorCode OpenInputFile(const std::string& name, TFileHandle* handle);

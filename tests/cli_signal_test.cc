@@ -1,7 +1,7 @@
 // Process-level tests of requests to stop as they really come: from
 // timeout(1), which sends its signal to the process and then to its group,
-// to a process and its group at once, twice in a row; and to runs blocked
-// in a write or an open, which the first request must end.
+// to a process and to its group at once, or twice to the process; and to
+// runs blocked in a write or an open, which the first request must end.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -140,8 +140,8 @@ bool IsDrawOf5Of50And2Of12(const std::string& line) {
 
 // A stop request ends the run after a whole line however many copies of
 // it arrive: the file ends in a line end after a whole ticket, and the run
-// ends by the signal. Before a run ignored copies, the second was taken for
-// a second request and ended the run at once, mid-line.
+// ends by the signal. A copy taken for a second request would end the run
+// at once, mid-line.
 TEST_F(CliSignalTest, CopiesOfOneRequestLeaveWholeLines) {
   enum class ESend { Timeout, ProcessAndGroup, Twice };
   struct Case {
@@ -208,8 +208,8 @@ void AwaitFull(int fd) {
 }
 
 // A run blocked in a write or an open ends on the first request, promptly,
-// by the signal, writing nothing more and reporting nothing: each of these
-// waited for ever when blocked calls were restarted.
+// by the signal, writing nothing more and reporting nothing; a call that
+// went on waiting after the request would wait for ever in each of these.
 TEST_F(CliSignalTest, ARunBlockedInAWriteOrAnOpenEndsOnTheFirstRequest) {
   enum class EBlock {
     FifoNobodyOpens,         // the open of FILE waits for a reader

@@ -762,6 +762,8 @@ int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, 
   if (const int early = platform::StopRequest()) return platform::EndAfterStopRequest(early);
   TOutputs outputs;
   if (const auto refusal = OpenOutputs(command, standard_output, outputs)) {
+    // An open that a request to stop ended (a FIFO nobody opens) ends by it.
+    if (const int stop = platform::StopRequest()) return platform::EndAfterStopRequest(stop);
     WriteStandardError(Diagnostic(*refusal));
     return 1;
   }
@@ -778,6 +780,12 @@ int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, 
                written ? &*written : nullptr);
   const int request_to_stop = platform::StopRequest();
   if (failure) {
+    // A write that a request to stop gave up on (its reader takes nothing
+    // more) ends the run by the request, as if the write had not waited.
+    if (request_to_stop != 0 && !failure->Status().OwnCode &&
+        platform::IsGivenUp(failure->Status().Code)) {
+      return platform::EndAfterStopRequest(request_to_stop);
+    }
     // Tickets into a pipe whose reader has gone end as any filter ends
     // there; a counter's pipe, and every other failure, are reported.
     if (outputs.FileIsStdout && failure->Site() != ECheckSite::StdoutWrite &&

@@ -107,7 +107,9 @@ struct TStandardStreams {
 
 // Creates (or truncates) `name` for writing; others may read it meanwhile.
 // The name is UTF-8 on Windows and passed on as wide text, so every name
-// the system allows can be created, whatever the code page.
+// the system allows can be created, whatever the code page. The open of a
+// FIFO, which waits for its reader, gives up (IsGivenUp) once a request to
+// stop has come (POSIX).
 [[nodiscard]] TErrorCode CreateOutputFile(const std::string& name, TFileHandle* handle);
 // Opens the existing `name` for reading.
 [[nodiscard]] TErrorCode OpenInputFile(const std::string& name, TFileHandle* handle);
@@ -122,7 +124,9 @@ struct TStandardStreams {
 // Writes all `size` bytes, continuing after short counts and interrupts,
 // and waiting, where the handle was left non-blocking by whoever shares it
 // (O_NONBLOCK, or a pipe in PIPE_NOWAIT mode), until it takes more (its
-// flags are left as they are).
+// flags are left as they are). Once a request to stop has come (POSIX), a
+// write that has to wait gives up (IsGivenUp) unless the handle takes more
+// within a fifth of a second.
 [[nodiscard]] TErrorCode WriteAll(TFileHandle handle, const char* data, std::size_t size);
 [[nodiscard]] TErrorCode CloseFile(TFileHandle handle);
 
@@ -137,6 +141,9 @@ struct TStandardStreams {
 
 // Whether a write failed because its reader has gone (a pipe's, a socket's).
 [[nodiscard]] bool IsBrokenPipe(TErrorCode code);
+
+// Whether a call gave up waiting because a request to stop has come.
+[[nodiscard]] bool IsGivenUp(TErrorCode code);
 
 // Ends the process the way a program ends whose reader has gone: on POSIX
 // systems by the signal SIGPIPE with its default action, as the standard
@@ -163,9 +170,12 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 // From here on, a request to stop (SIGINT, SIGTERM or SIGHUP; on Windows
 // Ctrl-C, Ctrl-Break or the console closing) is only noted in gStopRequest,
-// so that the run can end after a whole line. A second request ends the
-// process at once, as the first would have. A signal that the tool's parent
-// had set to be ignored stays ignored.
+// so that the run can end after a whole line. On POSIX systems only the
+// first request counts, however many copies of it arrive, and from then on
+// every blocking call is interrupted every 10 ms, so that a write or an open
+// that waits gives up (IsGivenUp) whenever it began. On Windows a second
+// request ends the process at once, as the first would have. A signal that
+// the tool's parent had set to be ignored stays ignored.
 void CatchStopRequests();
 
 // Ends the process as `request` would have ended it had it not been caught:

@@ -212,6 +212,9 @@ bool IsTerminal(TFileHandle handle) {
 
 bool IsBrokenPipe(TErrorCode code) { return code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE; }
 
+// A console event interrupts no call: nothing is ever given up for it.
+bool IsGivenUp(TErrorCode /*code*/) { return false; }
+
 int EndAfterBrokenPipe() { return 0; }
 
 namespace {

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -294,7 +293,12 @@ namespace {
 constexpr std::array<int, 3> kStopSignals{SIGINT, SIGTERM, SIGHUP};
 
 // The period of the interrupts once a request to stop has come.
-constexpr suseconds_t kInterruptMicroseconds = 10000;
+constexpr long kInterruptNanoseconds = 10000000;
+
+// The timer that sends them, made ready before any request can come, so
+// that the handler only starts it; whether it could be made.
+timer_t gInterruptTimer{};
+bool gHaveInterruptTimer = false;
 
 extern "C" void Interrupt(int /*signal*/) {}
 
@@ -308,13 +312,15 @@ extern "C" void NoteStopRequest(int signal) {
     // From now on SIGALRM, caught without SA_RESTART, interrupts every
     // blocking call every 10 ms, so that one entered after the run last
     // looked at the request is interrupted too, and gives up (RetryAfter).
-    // setitimer is a plain system call, safe in a handler.
+    // sigaction and timer_settime are both safe in a handler.
     struct sigaction action {};
     action.sa_handler = Interrupt;
     sigemptyset(&action.sa_mask);
     (void)sigaction(SIGALRM, &action, nullptr);
-    const itimerval every{{0, kInterruptMicroseconds}, {0, kInterruptMicroseconds}};
-    (void)setitimer(ITIMER_REAL, &every, nullptr);
+    if (gHaveInterruptTimer) {
+      const itimerspec every{{0, kInterruptNanoseconds}, {0, kInterruptNanoseconds}};
+      (void)timer_settime(gInterruptTimer, 0, &every, nullptr);
+    }
   }
   errno = saved_errno;
 }
@@ -322,6 +328,10 @@ extern "C" void NoteStopRequest(int signal) {
 }  // namespace
 
 void CatchStopRequests() {
+  sigevent event{};
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = SIGALRM;
+  gHaveInterruptTimer = timer_create(CLOCK_MONOTONIC, &event, &gInterruptTimer) == 0;
   for (const int signal : kStopSignals) {
     struct sigaction action {};
     if (sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;

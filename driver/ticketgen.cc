@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "driver/arguments.h"
+#include "driver/check_stream.h"
 #include "driver/command_line.h"
 #include "driver/decode_stream.h"
 #include "driver/draw.h"
@@ -29,6 +30,8 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: ticketgen [OPTION...] L|M|-g GAME COUNT FILE\n"
     "       ticketgen --decode L|M|-g GAME [TICKET...]\n"
+    "       ticketgen --encode L|M|-g GAME [DRAW...]\n"
+    "       ticketgen --check DRAW L|M|-g GAME [FILE...]\n"
     "       ticketgen --help | --version\n";
 
 constexpr std::string_view kHelp =
@@ -64,6 +67,14 @@ constexpr std::string_view kHelp =
     "                  to repeat a run exactly (for tests, never for play)\n"
     "  -d, --decode    print the numbers of each TICKET, or of each line of\n"
     "                  standard input, ascending, one draw per line\n"
+    "      --encode    print the ticket number of each DRAW, or of each line of\n"
+    "                  standard input: each pool's numbers in any order,\n"
+    "                  separated by blanks or commas, pools by + (\"1,2,3,4,5+6,7\")\n"
+    "      --check DRAW\n"
+    "                  print how many numbers of each ticket in each FILE (or\n"
+    "                  standard input; ticket numbers or draws) match DRAW,\n"
+    "                  then the count of tickets of each tier and the count\n"
+    "                  expected of as many random tickets\n"
 #ifdef _WIN32
     "  -h, --help, /?  print this help\n"
 #else
@@ -209,6 +220,87 @@ int RunDecode(const TCommand& command, platform::EStandardOutput standard_output
       break;
   }
   return StandardOutputFailed(outcome.Status);
+}
+
+// The exit status after a run of --encode or --check ended, reading `input`
+// ("standard input" or a file's name, quoted).
+int LinesEnded(const TLinesOutcome& outcome, std::string_view input) {
+  switch (outcome.Kind) {
+    case TLinesOutcome::EKind::Done:
+      return 0;
+    case TLinesOutcome::EKind::BadLine:
+      WriteStandardError(Diagnostic(std::string(input) + ", line " + std::to_string(outcome.Line) +
+                                    ": " + outcome.Refusal));
+      return 1;
+    case TLinesOutcome::EKind::ReadFailed:
+      WriteStandardError(Diagnostic(outcome.Status == kStdinNotOpen
+                                        ? "read error: standard input is closed"
+                                        : "read error: " + std::string(input) + ": " +
+                                              platform::ErrorText(outcome.Status.Code)));
+      return 1;
+    case TLinesOutcome::EKind::WriteFailed:
+      break;
+  }
+  return StandardOutputFailed(outcome.Status);
+}
+
+int RunEncode(const TCommand& command, platform::EStandardOutput standard_output,
+              bool input_closed) {
+  THandleSink sink(standard_output);
+  TTextOutput out(sink, platform::IsTerminal(platform::StandardOutput()));
+  TStandardInput in(input_closed);
+  return LinesEnded(command.Tickets.empty()
+                        ? EncodeStream(*command.Game, in, platform::kTextLineEnd, out)
+                        : WriteTicketNumbers(command.Tickets, platform::kTextLineEnd, out),
+                    "standard input");
+}
+
+// An input file of --check.
+class TFileInput final : public TByteSource {
+ public:
+  explicit TFileInput(platform::TFileHandle handle) : handle_(handle) {}
+  TFileInput(const TFileInput&) = delete;
+  TFileInput& operator=(const TFileInput&) = delete;
+  ~TFileInput() override { (void)platform::CloseFile(handle_); }
+  TRead Read(char* data, std::size_t size) override {
+    TRead read;
+    read.Status = {platform::ReadSome(handle_, data, size, &read.Size)};
+    return read;
+  }
+
+ private:
+  platform::TFileHandle handle_;
+};
+
+int RunCheck(const TCommand& command, platform::EStandardOutput standard_output,
+             bool input_closed) {
+  THandleSink sink(standard_output);
+  TTextOutput out(sink, platform::IsTerminal(platform::StandardOutput()));
+  TChecker checker(*command.Game, command.Winning, platform::kTextLineEnd, out);
+  TStandardInput standard_input(input_closed);
+  if (command.Files.empty()) {
+    if (const int status = LinesEnded(checker.Read(standard_input), "standard input")) {
+      return status;
+    }
+  }
+  for (const std::string& name : command.Files) {
+    if (name == "-") {
+      if (const int status = LinesEnded(checker.Read(standard_input), "standard input")) {
+        return status;
+      }
+      continue;
+    }
+    platform::TFileHandle handle{};
+    if (const int error = platform::OpenInputFile(name, &handle)) {
+      out.Flush();
+      WriteStandardError(
+          Diagnostic("cannot open " + Quoted(name) + ": " + platform::ErrorText(error)));
+      return out.Status().Failed() ? StandardOutputFailed(out.Status()) : 1;
+    }
+    TFileInput file(handle);
+    if (const int status = LinesEnded(checker.Read(file), Quoted(name))) return status;
+  }
+  return LinesEnded(checker.Finish(), "standard input");
 }
 
 // The run's outputs, open: the file and how it is written, and how standard
@@ -812,6 +904,10 @@ int Run(int argc, const char* const* argv) {
       return PrintText(kVersion, standard_output);
     case EForm::Decode:
       return RunDecode(command, standard_output, streams.InputClosed);
+    case EForm::Encode:
+      return RunEncode(command, standard_output, streams.InputClosed);
+    case EForm::Check:
+      return RunCheck(command, standard_output, streams.InputClosed);
     case EForm::Draw:
       break;
   }

@@ -126,7 +126,8 @@ TEST_F(CliTest, RefusedCommandLinesLeaveTheFileAlone) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.substr(0, c.diagnostic.size()), c.diagnostic);
     EXPECT_EQ(run.err.substr(run.err.size() - kUsage.size()), kUsage);
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 4);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'),
+              1 + std::count(kUsage.begin(), kUsage.end(), '\n'));
     EXPECT_EQ(ReadFile(file), "precious\r\n");
   }
 }

@@ -125,44 +125,71 @@ TChecker::TChecker(const TGame& game, const std::vector<int>& winning, std::stri
                                             });
   numbers_.resize(drawn);
   counts_.resize(matcher_.Tiers());
-  // Each number three digits and a blank, " + " between pools, ": ", each
-  // pool's matches three digits and a '+', and the line end.
-  line_room_ = 4 * drawn + 3 * game.Pools().size() + 2 + 4 * game.Pools().size() + 2;
+  for (std::size_t tier = 0; tier < matcher_.Tiers(); ++tier) {
+    std::string text = ": " + MatchesText(matcher_.Matches(tier)) + std::string(line_end);
+    line_end_sizes_.push_back(text.size());
+    short_ends_ = short_ends_ && text.size() <= kShortEnd;
+    text.resize(std::max(text.size(), kShortEnd));
+    line_ends_.push_back(std::move(text));
+  }
+  for (int number = 0; number <= kMaxPoolSize; ++number) {
+    const std::string text = std::to_string(number) + " ";
+    number_texts_.push_back({});
+    text.copy(number_texts_.back().data(), text.size());
+    number_lengths_.push_back(static_cast<std::uint8_t>(text.size()));
+  }
+  // Each number three digits and a blank, " + " between pools, and the end
+  // of the line: ": ", each pool's matches three digits and a '+', the line
+  // end, and at least kShortEnd bytes.
+  line_room_ = 4 * drawn + 3 * game.Pools().size() + 2 + 4 * game.Pools().size() + 2 + kShortEnd;
 }
 
 bool TChecker::WriteLine() {
   char* out = out_.Room(line_room_);
   if (out == nullptr) return false;
   const std::size_t tier = matcher_.Tier(numbers_.data());
-  ++counts_[tier];
   const std::vector<TPool>& pools = game_.Pools();
   const int* number = numbers_.data();
   for (std::size_t pool = 0; pool < pools.size(); ++pool) {
-    if (pool > 0) out = std::copy_n(" + ", 3, out - 1);
+    if (pool > 0) out = std::copy_n("+ ", 2, out);
     for (const int* end = number + pools[pool].Drawn; number != end; ++number) {
-      out = WriteNumber(static_cast<std::uint64_t>(*number), out);
-      *out++ = ' ';
+      const auto at = static_cast<std::size_t>(*number);
+      std::memcpy(out, number_texts_[at].data(), 4);
+      out += number_lengths_[at];
     }
   }
-  // The blank after the last number becomes ": ".
-  out[-1] = ':';
-  *out++ = ' ';
-  const std::vector<int> matches = matcher_.Matches(tier);
-  for (std::size_t pool = 0; pool < matches.size(); ++pool) {
-    if (pool > 0) *out++ = '+';
-    out = WriteNumber(static_cast<std::uint64_t>(matches[pool]), out);
-  }
-  out_.Commit(std::copy(line_end_.begin(), line_end_.end(), out));
-  out_.EndLine();
+  EndLine(tier, out - 1);
   return true;
 }
 
-TLinesOutcome TChecker::Read(TByteSource& in, std::size_t buffer_size) {
+void TChecker::EndLine(std::size_t tier, char* out) {
+  ++counts_[tier];
+  std::memcpy(out, line_ends_[tier].data(), short_ends_ ? kShortEnd : line_end_sizes_[tier]);
+  out_.Commit(out + line_end_sizes_[tier]);
+  out_.EndLine();
+}
+
+template <typename TicketLine>
+TLinesOutcome TChecker::ReadWith(TByteSource& in, std::size_t buffer_size, TicketLine ticket_line) {
   TLineReader lines(in, out_, buffer_size);
   const std::uint64_t range = game_.Range();
   while (const auto line = lines.Next()) {
-    // A ticket number: one run of digits, with blanks around it only.
-    // Anything else is a draw.
+    // The common line: 1 to 19 digits of a ticket number (below 10^19, so
+    // the value cannot overflow).
+    std::uint64_t value = 0;
+    for (const char c : *line) {
+      if (static_cast<unsigned char>(c - '0') >= 10) {
+        value = 0;
+        break;
+      }
+      value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (line->size() <= 19 && value - 1 < range) {
+      if (!ticket_line(value)) return WriteFailed(out_);
+      continue;
+    }
+    // Any other ticket number: one run of digits, with blanks around it
+    // only. Anything else is a draw.
     const auto first = line->find_first_not_of(" \t");
     const auto last = line->find_last_not_of(" \t");
     const bool number = first != std::string_view::npos &&
@@ -171,10 +198,12 @@ TLinesOutcome TChecker::Read(TByteSource& in, std::size_t buffer_size) {
     std::string refusal;
     if (number) {
       const std::uint64_t ticket = ParseTicket(*line, range);
-      if (ticket != 0) {
-        game_.Unrank(ticket, numbers_.data());
-      } else {
+      if (ticket == 0) {
         refusal = "invalid ticket " + Quoted(*line) + " " + TicketRule(game_);
+      } else if (!ticket_line(ticket)) {
+        return WriteFailed(out_);
+      } else {
+        continue;
       }
     } else {
       auto numbers = ParseDraw(game_, *line);
@@ -192,6 +221,29 @@ TLinesOutcome TChecker::Read(TByteSource& in, std::size_t buffer_size) {
     if (!WriteLine()) return WriteFailed(out_);
   }
   return lines.Failure();
+}
+
+TLinesOutcome TChecker::Read(TByteSource& in, std::size_t buffer_size) {
+  // L and M by their decoder and its writer, which are faster than the
+  // game's own numbering.
+  if (const TLottery* const same = game_.SameAs()) {
+    return WithDecoder(*same, [&](const auto& decoder) {
+      const std::uint8_t* const winning = matcher_.Winning(0).data();
+      return ReadWith(in, buffer_size, [&](std::uint64_t ticket) {
+        const auto draw = decoder.Decode(static_cast<std::int32_t>(ticket));
+        char* const out = out_.Room(line_room_);
+        if (out == nullptr) return false;
+        std::size_t matched = 0;
+        for (const std::uint8_t number : draw) matched += winning[number];
+        EndLine(matched, WriteDrawLine(draw, " ", out, decoder.NumberTexts()) - 1);
+        return true;
+      });
+    });
+  }
+  return ReadWith(in, buffer_size, [&](std::uint64_t ticket) {
+    game_.Unrank(ticket, numbers_.data());
+    return WriteLine();
+  });
 }
 
 TLinesOutcome TChecker::Finish() {

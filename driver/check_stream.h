@@ -3,6 +3,7 @@
 // then the tier table.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -95,9 +96,18 @@ class TChecker {
   TLinesOutcome Finish();
 
  private:
+  // Read, with `ticket_line(ticket)` writing the line of a ticket, false
+  // once a write has failed.
+  template <typename TicketLine>
+  TLinesOutcome ReadWith(TByteSource& in, std::size_t buffer_size, TicketLine ticket_line);
+
   // Writes the line of the ticket of `numbers_`; false once a write has
   // failed.
   bool WriteLine();
+
+  // Counts the ticket in its tier, and ends its line at `out`, the blank
+  // after its last number.
+  void EndLine(std::size_t tier, char* out);
 
   const TGame& game_;
   TMatcher matcher_;
@@ -105,6 +115,17 @@ class TChecker {
   TTextOutput& out_;
   std::vector<int> numbers_;
   std::vector<std::uint64_t> counts_;  // by tier index
+  // The end of each tier's line, by tier index: ": 3+1" and the line end,
+  // in kShortEnd bytes when they fit, for a copy of a fixed size.
+  static constexpr std::size_t kShortEnd = 16;
+  // Each padded to at least kShortEnd bytes, its own length apart.
+  std::vector<std::string> line_ends_;
+  std::vector<std::size_t> line_end_sizes_;
+  bool short_ends_ = true;
+  // Each number of the pools, 0..999, as its digits and a blank, in four
+  // bytes, and the length of that text.
+  std::vector<std::array<char, 4>> number_texts_;
+  std::vector<std::uint8_t> number_lengths_;
   std::size_t line_room_ = 0;
 };
 

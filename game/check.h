@@ -42,6 +42,11 @@ class TMatcher {
     return tier;
   }
 
+  // 1 at each winning number of the pool `pool`, 0 at the others (0..N).
+  [[nodiscard]] const std::vector<std::uint8_t>& Winning(std::size_t pool) const {
+    return pools_[pool].Winning;
+  }
+
   // How many tier indexes there are: the product of K + 1 over the pools.
   [[nodiscard]] std::size_t Tiers() const { return tiers_; }
 

@@ -973,7 +973,9 @@ TEST_F(CliTest, LackOfMemoryEndsEveryFormWithADiagnostic) {
   const auto starts = [&](rlim_t limit) {
     return Run({"--version"}, {.out = EStdout::Pipe, .address_space = limit}).status != 127;
   };
-  rlim_t low = rlim_t{1} << 20;  // too little to start
+  // Too little to load the C++ library; far below it the loader can die of a
+  // signal before it says so.
+  rlim_t low = rlim_t{3} << 20;
   rlim_t high = rlim_t{64} << 20;
   ASSERT_FALSE(starts(low));
   ASSERT_TRUE(starts(high));

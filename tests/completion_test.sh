@@ -79,7 +79,7 @@ normal() {
     grep -v '^$' | LC_ALL=C sort -u | paste -sd ' ' || true
 }
 
-all_options='-- --decode --distinct --draws --game --help --lf --quiet --random-source --version -d -g -h -q -u'
+all_options='-- --check --decode --distinct --draws --encode --game --help --lf --quiet --random-source --version -d -g -h -q -u'
 draw_options='-- --distinct --draws --game --lf --quiet --random-source -g -q -u'
 files='a b.txt alpha.txt dir'
 # The line typed, then the candidates expected for its last word.
@@ -87,6 +87,11 @@ cases=(
   'ticketgen '                  'L M'
   'ticketgen -'                 "$all_options"
   'ticketgen --d'               '--decode --distinct --draws'
+  'ticketgen --e'               '--encode'
+  'ticketgen --encode -'        '-- --game -g'
+  'ticketgen --check '          ''
+  'ticketgen --check=1,2 L '    "$files"
+  'ticketgen --check=1 -g 6/49 al' 'alpha.txt'
   'ticketgen -q -'              "$draw_options"
   'ticketgen --decode -'        '-- --game -g'
   'ticketgen -d '               'L M'

@@ -299,7 +299,8 @@ TEST_F(WindowsCliTest, UncreatableFile) {
       << run.err;
 }
 
-// The decode form prints text lines, which on Windows end in CR LF.
+// The decode form prints text lines, which on Windows end in CR LF, and so
+// do --encode and --check.
 TEST_F(WindowsCliTest, DecodeForms) {
   struct Case {
     std::string arguments;
@@ -325,6 +326,16 @@ TEST_F(WindowsCliTest, DecodeForms) {
        "13983816)\n"},
       {"--decode L 0", nullptr, 2, "",
        "ticketgen: invalid ticket '0' for L (a whole number from 1 to 13983816)\n" + kUsage},
+      {"--encode L \"46 45 31 17 8 4\" 1,2,3,4,5,6", nullptr, 0, "5052573\r\n1\r\n", ""},
+      {"--encode -g 5/50+2/12", "1 2 3 4 6 + 2 1\r\n", 0, "67\r\n", ""},
+      {"--check \"4 8 17 31 45 47\" L", "5052573\r\n1 2 3 4 5 6\r\n", 0,
+       "4 8 17 31 45 46: 5\r\n1 2 3 4 5 6: 1\r\n\r\nmatched  tickets  expected\r\n"
+       "      6        0  1.43e-07\r\n      5        1  3.69e-05\r\n      4        0   0.00194\r\n"
+       "      3        0    0.0353\r\n      2        0     0.265\r\n      1        1     0.826\r\n"
+       "      0        0     0.872\r\n    all        2         2\r\n",
+       ""},
+      {"--check \"1 2 3 4 5\" L", nullptr, 2, "",
+       "ticketgen: invalid draw '1 2 3 4 5' for L: a draw has 6 numbers, this one 5\n" + kUsage},
   };
   for (const Case& c : cases) {
     const std::string input = c.input != nullptr ? c.input : "";

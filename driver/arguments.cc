@@ -137,7 +137,8 @@ enum class EOption {
   Game,
   Quiet,
   Lf,
-  RandomSource
+  RandomSource,
+  SaveSeed
 };
 
 struct TOptionName {
@@ -147,7 +148,7 @@ struct TOptionName {
   bool TakesValue;
 };
 
-constexpr std::array<TOptionName, 11> kOptions{{
+constexpr std::array<TOptionName, 12> kOptions{{
     {EOption::Help, 'h', "--help", false},
     {EOption::Version, 0, "--version", false},
     {EOption::Decode, 'd', "--decode", false},
@@ -159,6 +160,7 @@ constexpr std::array<TOptionName, 11> kOptions{{
     {EOption::Quiet, 'q', "--quiet", false},
     {EOption::Lf, 0, "--lf", false},
     {EOption::RandomSource, 0, "--random-source", true},
+    {EOption::SaveSeed, 0, "--save-seed", true},
 }};
 
 const TOptionName* FindLetter(char letter) {
@@ -289,6 +291,9 @@ struct TOptionsGiven {
   bool Quiet = false;
   bool LfLines = false;
   std::optional<std::string> RandomSource;
+  std::string RandomSourceOption;
+  std::optional<std::string> SaveSeed;
+  std::string SaveSeedOption;
   std::size_t Count = 0;  // each option of a group counts
 
   // Takes `name`, spelled `spelling`, with its value (none when it takes
@@ -334,6 +339,13 @@ struct TOptionsGiven {
       case EOption::RandomSource:
         if (!value || value->empty()) return "option " + Quoted(spelling) + " needs a file name";
         RandomSource = std::string(*value);
+        RandomSourceOption = spelling;
+        MainForm = std::move(spelling);
+        break;
+      case EOption::SaveSeed:
+        if (!value || value->empty()) return "option " + Quoted(spelling) + " needs a file name";
+        SaveSeed = std::string(*value);
+        SaveSeedOption = spelling;
         MainForm = std::move(spelling);
         break;
       case EOption::Game: {
@@ -490,7 +502,13 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
   command.Draws = !given.Draws.empty();
   command.Quiet = given.Quiet;
   command.LfLines = given.LfLines;
+  if (given.RandomSource && given.SaveSeed) {
+    return refuse("options " + Quoted(given.RandomSourceOption) + " and " +
+                  Quoted(given.SaveSeedOption) +
+                  " exclude each other: a seed from a file is saved already");
+  }
   command.RandomSource = std::move(given.RandomSource);
+  command.SaveSeed = std::move(given.SaveSeed);
   std::uint64_t range = 0;
   std::string name;
   if (game) {

@@ -78,6 +78,7 @@ struct TCommand {
   bool Quiet = false;                       // Draw: no counter
   bool LfLines = false;                     // Draw: lines end in LF alone, not CR LF
   std::optional<std::string> RandomSource;  // Draw: the seed's bytes come from this file
+  std::optional<std::string> SaveSeed;      // Draw: the seed's bytes go to this new file
   TRunRequest Run;                          // Draw
   const TLottery* Lottery = nullptr;        // Draw and Decode with a mode
   std::optional<TGame> Game;                // Draw and Decode with -g GAME
@@ -94,7 +95,7 @@ struct TCheckedCommand {
 
 // Checks a whole command line (the arguments after the program's name, empty
 // ones dropped). Options come first: -u/--distinct, --draws, -g/--game GAME,
-// -q/--quiet, --lf, --random-source FILE, -d/--decode, --encode,
+// -q/--quiet, --lf, --random-source FILE, --save-seed FILE, -d/--decode, --encode,
 // --check DRAW, -h/--help (and /? where `slash_help`), --version.
 // One-letter options group ("-uq"), and -g takes its game attached
 // ("-g6/49") or as the next argument; a long option that takes a value

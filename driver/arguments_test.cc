@@ -154,6 +154,7 @@ TEST(CheckCommandLine, FormsAndOptions) {
         return std::string(c.Distinct ? "distinct " : "draw ") + (c.Draws ? "draws " : "") +
                (c.Quiet ? "quiet " : "") + (c.LfLines ? "lf " : "") +
                (c.RandomSource ? "seed=" + *c.RandomSource + " " : std::string()) +
+               (c.SaveSeed ? "save=" + *c.SaveSeed + " " : std::string()) +
                (c.Game ? c.Game->Name() + " of " + std::to_string(c.Game->Range())
                        : std::string(1, c.Lottery->Letter)) +
                " " + std::to_string(c.Run.Count) + " " + c.Run.FileName;
@@ -227,6 +228,13 @@ TEST(CheckCommandLine, FormsAndOptions) {
       {{"--random-source=/dev/zero", "L", "5", "f"}, "draw seed=/dev/zero L 5 f"},
       {{"--random-source", "-q", "L", "5", "f"}, "draw seed=-q L 5 f"},
       {{"--random-source="}, "refused: option '--random-source=' needs a file name"},
+      {{"--save-seed", "s.bin", "-u", "L", "5", "f"}, "distinct save=s.bin L 5 f"},
+      {{"--save-seed="}, "refused: option '--save-seed=' needs a file name"},
+      {{"--random-source=a", "--save-seed", "b", "L", "5", "f"},
+       "refused: options '--random-source=a' and '--save-seed' exclude each other: a seed from a "
+       "file is saved already"},
+      {{"-d", "--save-seed=s", "L"},
+       "refused: options '-d' and '--save-seed=s' exclude each other"},
       {{"--random-source"}, "refused: option '--random-source' needs a file name"},
       {{"--random-sourcefile", "L", "5", "f"}, "refused: unknown option '--random-sourcefile'"},
       {{"-d", "-q", "L"}, "refused: options '-d' and '-q' exclude each other"},

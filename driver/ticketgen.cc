@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "CryptAPI2/crypt_api2.h"
 #include "driver/arguments.h"
 #include "driver/check_stream.h"
 #include "driver/command_line.h"
@@ -64,7 +65,12 @@ constexpr std::string_view kHelp =
     "      --lf        end each line in LF alone instead of CR LF\n"
     "      --random-source=FILE\n"
     "                  take the seed from FILE instead of the system's source,\n"
-    "                  to repeat a run exactly (for tests, never for play)\n"
+    "                  to repeat a run exactly: for tests, and to audit a run\n"
+    "                  from the seed it saved; never to draw tickets for play\n"
+    "      --save-seed=FILE\n"
+    "                  write the seed drawn from the system's source to the new\n"
+    "                  FILE (readable by its owner alone) before the tickets,\n"
+    "                  so that --random-source=FILE repeats the run\n"
     "  -d, --decode    print the numbers of each TICKET, or of each line of\n"
     "                  standard input, ascending, one draw per line\n"
     "      --encode    print the ticket number of each DRAW, or of each line of\n"
@@ -804,12 +810,37 @@ std::optional<EInOutError> WriteRun(TIsaacState& state, std::int32_t range, std:
 
 namespace {
 
+// Writes a seed's bytes to the new file `name`, or says why it cannot.
+std::optional<std::string> SaveSeed(const std::string& name,
+                                    const std::array<std::uint8_t, kIsaacSeedBytes>& seed) {
+  platform::TFileHandle handle{};
+  if (const int error = platform::CreateNewPrivateFile(name, &handle)) {
+    return "cannot create the seed file " + Quoted(name) + ": " + platform::ErrorText(error);
+  }
+  int error = platform::WriteAll(handle, reinterpret_cast<const char*>(seed.data()), seed.size());
+  const int closed = platform::CloseFile(handle);
+  if (error == 0) error = closed;
+  if (error == 0) return std::nullopt;
+  return "cannot write the seed file " + Quoted(name) + ": " + platform::ErrorText(error);
+}
+
 // Seeds `state` from the system's cryptographic source, or from the file
-// --random-source names; says why when it cannot.
+// --random-source names; with --save-seed, writes the seed's bytes to its
+// file first; says why when it cannot.
 std::optional<std::string> Seed(const TCommand& command, TIsaacState& state) {
   if (command.RandomSource) {
     std::array<std::uint8_t, kIsaacSeedBytes> seed{};
     if (auto refusal = ReadSeed(*command.RandomSource, seed)) return refusal;
+    IsaacSeedFromBytes(state, seed);
+    return std::nullopt;
+  }
+  if (command.SaveSeed) {
+    // Written as --random-source reads it, and read back the same way.
+    std::array<std::uint8_t, kIsaacSeedBytes> seed{};
+    if (!FillSystemRandom(seed.data(), static_cast<std::int32_t>(seed.size()))) {
+      return "the system's cryptographic random source failed";
+    }
+    if (auto refusal = SaveSeed(*command.SaveSeed, seed)) return refusal;
     IsaacSeedFromBytes(state, seed);
     return std::nullopt;
   }

@@ -201,6 +201,13 @@ TEST_F(CliTest, CheckShowsEachTicketAndTheTiers) {
       << checked.out;
   EXPECT_TRUE(checked.out.ends_with("\n    0+0        0      1.18\n    all        3         3\n"))
       << checked.out;
+  const std::string tickets = "5052573\r\n5365553\r\n11755271\r\n";
+  const TRun lottery = Run({"--check", "4 8 17 31 45 47", "L"}, {.input = &tickets});
+  EXPECT_EQ(lottery.status, 0) << lottery.err;
+  EXPECT_EQ(lottery.out.substr(0, lottery.out.find("\n\n") + 2),
+            "4 8 17 31 45 46: 5\n"
+            "4 12 17 28 43 48: 2\n"
+            "13 15 32 40 41 44: 0\n\n");
 }
 
 // A bad DRAW is refused before anything is read; a bad line ends the run
@@ -238,6 +245,92 @@ TEST_F(CliTest, CheckRefusesBadDrawsAndLines) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err,
             "ticketgen: cannot open " + Shown(Path("none.txt")) + ": No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace ticketgen::cli_test
+
+namespace ticketgen::cli_test {
+namespace {
+
+// A run from the system's source whose seed --save-seed kept is repeated
+// byte for byte by --random-source, whatever the options and the game;
+// the seed file is new and its owner's alone.
+TEST_F(CliTest, SaveSeedRepeatsTheRun) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"L", "5"},
+      {"-u", "M", "1000"},
+      {"--draws", "--lf", "-g", "5/50+2/12", "20"},
+      {"-u", "--draws", "-g", "20/80+2/3", "7"},
+      {"-g", "6/59", "3"},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string seed = Path("seed" + std::to_string(i) + ".bin");
+    std::vector<std::string> saved{"-q", "--save-seed=" + seed};
+    saved.insert(saved.end(), cases[i].begin(), cases[i].end());
+    saved.push_back(Path("saved.txt"));
+    const TRun first = Run(saved);
+    ASSERT_EQ(first.status, 0) << first.err;
+    struct stat info {};
+    ASSERT_EQ(stat(seed.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_size, 2068);
+    std::vector<std::string> repeated{"-q", "--random-source", seed};
+    repeated.insert(repeated.end(), cases[i].begin(), cases[i].end());
+    repeated.push_back(Path("repeated.txt"));
+    const TRun second = Run(repeated);
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_FALSE(ReadFile(Path("saved.txt")).empty());
+    EXPECT_EQ(ReadFile(Path("saved.txt")), ReadFile(Path("repeated.txt"))) << i;
+  }
+}
+
+// A seed file that exists already, or cannot be created, ends the run
+// before the ticket file is touched; with --random-source the option is
+// refused.
+TEST_F(CliTest, SaveSeedTouchesNoOtherFile) {
+  const std::string tickets = Path("tickets.txt");
+  const std::string existing = Path("seed.bin");
+  WriteFile(existing, "old seed");
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--save-seed=" + existing, "L", "5", tickets},
+       1,
+       "ticketgen: cannot create the seed file " + Shown(existing) +
+           ": File exists; nothing written\n"},
+      {{"--save-seed", Path("none/seed.bin"), "L", "5", tickets},
+       1,
+       "ticketgen: cannot create the seed file " + Shown(Path("none/seed.bin")) +
+           ": No such file or directory; nothing written\n"},
+      {{"--random-source=/dev/zero", "--save-seed=" + Path("new.bin"), "L", "5", tickets},
+       2,
+       "ticketgen: options '--random-source=/dev/zero' and " +
+           Shown("--save-seed=" + Path("new.bin")) +
+           " exclude each other: a seed from a file is saved already\n" + kUsage},
+  };
+  for (const Case& c : cases) {
+    WriteFile(tickets, "precious\r\n");
+    const TRun run = Run(c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(ReadFile(tickets), "precious\r\n");
+    EXPECT_EQ(ReadFile(existing), "old seed");
+    EXPECT_FALSE(std::filesystem::exists(Path("new.bin")));
+  }
+  // A seed that cannot be written whole, as on a full disk.
+  if (kEmulated) GTEST_SKIP() << kNoSeccompUnderEmulation;
+  WriteFile(tickets, "precious\r\n");
+  const TRun full = Run({"--save-seed=" + Path("full.bin"), "L", "5", tickets},
+                        {.file_fault = TFileFault{SYS_write, ENOSPC}});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "ticketgen: cannot write the seed file " + Shown(Path("full.bin")) +
+                          ": No space left on device; nothing written\n");
+  EXPECT_EQ(ReadFile(tickets), "precious\r\n");
 }
 
 }  // namespace

@@ -12,9 +12,9 @@ _ticketgen() {
   local cur=${COMP_WORDS[COMP_CWORD]}
   local games='6/49 5/42 6/45 6/59 7/35 20/80 5/50+2/12 5/69+1/26 5/70+1/25'
   local all_options='-u --distinct --draws -g --game= -q --quiet --lf
-    --random-source= -d --decode --encode --check -h --help --version --'
+    --random-source= --save-seed= -d --decode --encode --check -h --help --version --'
   local draw_options='-u --distinct --draws -g --game= -q --quiet --lf
-    --random-source= --'
+    --random-source= --save-seed= --'
   # What the words before the current one say: the value an option waits
   # for, whether options have ended, the form, and how many arguments
   # follow the mode (or the game).
@@ -33,9 +33,9 @@ _ticketgen() {
       case $word in
         --) options_done=1; continue ;;
         --game) expect=game; optioned=1; continue ;;
-        --random-source) expect=source; optioned=1; continue ;;
+        --random-source | --save-seed) expect=source; optioned=1; continue ;;
         --game=*) mode=1; optioned=1; continue ;;
-        --random-source=*) optioned=1; continue ;;
+        --random-source=* | --save-seed=*) optioned=1; continue ;;
         --decode | --encode) decode=1; optioned=1; continue ;;
         --check) expect=draw; decode=1; check=1; optioned=1; continue ;;
         --check=*) decode=1; check=1; optioned=1; continue ;;
@@ -72,6 +72,8 @@ _ticketgen() {
     prefix=--game= words=$games
   elif ((!options_done)) && [[ $cur == --random-source=* ]]; then
     prefix=--random-source= files=1
+  elif ((!options_done)) && [[ $cur == --save-seed=* ]]; then
+    prefix=--save-seed= files=1
   elif ((alone)); then
     return 0
   elif ((!options_done)) && [[ $cur == -* ]]; then

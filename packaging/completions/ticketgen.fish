@@ -36,7 +36,7 @@ function __ticketgen_argument
                     set expect game
                     set optioned 1
                     continue
-                case --random-source
+                case --random-source --save-seed
                     set expect source
                     set optioned 1
                     continue
@@ -132,6 +132,7 @@ complete -c ticketgen -n '__ticketgen_wants option draw-option decode-option' -s
 complete -c ticketgen -n '__ticketgen_wants option draw-option' -s q -l quiet -d 'Leave the counter out'
 complete -c ticketgen -n '__ticketgen_wants option draw-option' -l lf -d 'End lines in LF alone'
 complete -c ticketgen -n '__ticketgen_wants option draw-option' -l random-source -r -F -d 'Take the seed from a file (never for play)'
+complete -c ticketgen -n '__ticketgen_wants option draw-option' -l save-seed -r -F -d 'Keep the seed in a new file, to repeat the run'
 complete -c ticketgen -n '__ticketgen_wants option' -s d -l decode -d 'Print the draw of each ticket'
 complete -c ticketgen -n '__ticketgen_wants option' -l encode -d 'Print the ticket of each draw'
 complete -c ticketgen -n '__ticketgen_wants option' -l check -x -d 'Print the matches of each ticket with a draw'

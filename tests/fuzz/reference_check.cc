@@ -241,6 +241,7 @@ struct TReferenceCommand {
   bool quiet = false;
   bool lf = false;
   std::optional<std::string> source = std::nullopt;
+  std::optional<std::string> save = std::nullopt;  // the file --save-seed names
   // --check: the winning numbers, and the files.
   std::vector<int> winning = {};
   std::vector<std::string> files = {};
@@ -264,6 +265,7 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
   std::vector<char> kinds;
   std::optional<TReferenceGame> game;
   std::optional<std::string> source;
+  std::optional<std::string> save;
   std::optional<std::string> winning;
   std::size_t next = 0;
   while (next < kept.size()) {
@@ -324,6 +326,17 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
       if (next + 1 == kept.size()) return std::nullopt;
       source = kept[++next];
     }
+    if (a.rfind("--save-seed=", 0) == 0) {
+      kind = 'S';
+      save = a.substr(12);
+      if (save->empty()) return std::nullopt;
+    }
+    if (a == "--save-seed") {
+      kind = 'S';
+      if (next + 1 == kept.size()) return std::nullopt;
+      save = kept[++next];
+      if (save->empty()) return std::nullopt;
+    }
     if (a == "--draws") kind = 'w';
     if (a == "--game" || a.rfind("--game=", 0) == 0) {
       kind = 'g';
@@ -352,7 +365,7 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
   }
   const int text_forms = (has('d') ? 1 : 0) + (has('e') ? 1 : 0) + (has('c') ? 1 : 0);
   if (text_forms > 1) return std::nullopt;
-  if (text_forms == 1 && (has('u') || has('w') || has('q') || has('l') || has('s'))) {
+  if (text_forms == 1 && (has('u') || has('w') || has('q') || has('l') || has('s') || has('S'))) {
     return std::nullopt;
   }
   // A game and a mode: refused, whatever the form.
@@ -401,8 +414,11 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
     const auto count = ReferenceCount(rest[0]);
     if (!count || *count <= 0) return std::nullopt;
     if (has('u') && static_cast<std::uint64_t>(*count) > game->range) return std::nullopt;
-    return TReferenceCommand{has('u') ? 'u' : 'r', 0,        *count,   rest[1],  {},
-                             game->text,           has('w'), has('q'), has('l'), source};
+    if (has('s') && has('S')) return std::nullopt;
+    TReferenceCommand command{has('u') ? 'u' : 'r', 0,        *count,   rest[1],  {},
+                              game->text,           has('w'), has('q'), has('l'), source};
+    command.save = save;
+    return command;
   }
   if (has('d')) {
     if (rest.empty()) return std::nullopt;
@@ -423,16 +439,19 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
   const auto request = ReferenceArguments(argv);
   if (!request) return std::nullopt;
   if (has('u') && request->count > request->range) return std::nullopt;
-  return TReferenceCommand{has('u') ? 'u' : 'r',
-                           request->range == 13983816 ? 'L' : 'M',
-                           request->count,
-                           request->file,
-                           {},
-                           {},
-                           has('w'),
-                           has('q'),
-                           has('l'),
-                           source};
+  if (has('s') && has('S')) return std::nullopt;
+  TReferenceCommand command{has('u') ? 'u' : 'r',
+                            request->range == 13983816 ? 'L' : 'M',
+                            request->count,
+                            request->file,
+                            {},
+                            {},
+                            has('w'),
+                            has('q'),
+                            has('l'),
+                            source};
+  command.save = save;
+  return command;
 }
 
 // A ticket number: blanks (space, tab) around decimal digits whose value,
@@ -695,6 +714,7 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
         shown.quiet = c.Quiet;
         shown.lf = c.LfLines;
         shown.source = c.RandomSource;
+        shown.save = c.SaveSeed;
       }
       shown.tickets = c.Tickets;
       actual_command = shown;
@@ -709,6 +729,7 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
       if (c->quiet) text += " quiet";
       if (c->lf) text += " lf";
       if (c->source) text += " seed=" + *c->source;
+      if (c->save) text += " save=" + *c->save;
       for (const int number : c->winning) text.append(" w").append(std::to_string(number));
       for (const std::string& file : c->files) text.append(" file ").append(file);
       return text;

@@ -233,8 +233,9 @@ TLinesOutcome TChecker::Read(TByteSource& in, std::size_t buffer_size) {
         const auto draw = decoder.Decode(static_cast<std::int32_t>(ticket));
         char* const out = out_.Room(line_room_);
         if (out == nullptr) return false;
-        std::size_t matched = 0;
-        for (const std::uint8_t number : draw) matched += winning[number];
+        const std::size_t matched = std::accumulate(
+            draw.begin(), draw.end(), std::size_t{0},
+            [&](std::size_t sum, std::uint8_t number) { return sum + winning[number]; });
         EndLine(matched, WriteDrawLine(draw, " ", out, decoder.NumberTexts()) - 1);
         return true;
       });

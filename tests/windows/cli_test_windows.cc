@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -267,6 +268,22 @@ TEST_F(WindowsCliTest, DashIsStandardOutput) {
   run = Run("-q --lf --random-source=\"" + seed + "\" L 4 -");
   EXPECT_EQ(run.status, 0u) << run.err;
   EXPECT_EQ(run.out, "8066476\n10545616\n2183854\n4310449\n");
+}
+
+// A run whose seed --save-seed kept is repeated by --random-source, and an
+// existing seed file is never written.
+TEST_F(WindowsCliTest, SaveSeedRepeatsTheRun) {
+  const std::string seed = Path("saved.bin");
+  const TRun saved = Run("-q --save-seed=\"" + seed + "\" --draws -g 5/50+2/12 20 -");
+  EXPECT_EQ(saved.status, 0u) << saved.err;
+  const TRun repeated = Run("-q --random-source \"" + seed + "\" --draws -g 5/50+2/12 20 -");
+  EXPECT_EQ(repeated.status, 0u) << repeated.err;
+  EXPECT_EQ(repeated.out, saved.out);
+  EXPECT_EQ(std::count(saved.out.begin(), saved.out.end(), '\n'), 20);
+  const TRun again = Run("-q --save-seed=\"" + seed + "\" L 5 -");
+  EXPECT_EQ(again.status, 1u);
+  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(again.err.rfind("ticketgen: cannot create the seed file ", 0), 0u) << again.err;
 }
 
 TEST_F(WindowsCliTest, FatalReports) {

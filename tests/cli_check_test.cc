@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <sstream>
 #include <string>
@@ -154,8 +155,8 @@ TEST_F(CliTest, CheckEveryTicketOfASmallGame) {
   std::string table = "\nmatched  tickets  expected\n";
   for (int m = 3; m >= 0; --m) {
     for (int b = 1; b >= 0; --b) {
-      const long count = PlainBinomial(3, m) * PlainBinomial(7, 3 - m) * PlainBinomial(1, b) *
-                         PlainBinomial(3, 1 - b);
+      const std::int64_t count = PlainBinomial(3, m) * PlainBinomial(7, 3 - m) *
+                                 PlainBinomial(1, b) * PlainBinomial(3, 1 - b);
       std::ostringstream row;
       row.width(7);
       row << (std::to_string(m) + "+" + std::to_string(b));

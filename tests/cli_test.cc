@@ -969,6 +969,8 @@ TEST_F(CliTest, LackOfMemoryEndsEveryFormWithADiagnostic) {
        "",
        3,
        "ticketgen: not enough memory to keep the tickets written; nothing written\n"},
+      {"encode filter", {"--encode", "L"}, "10,5,4,3,2,1\n", 0, "5\n", "", 0, ""},
+      {"check filter", {"--check", "1 2 3 4 5 6", "L"}, "5\n", 0, "1 2 3 4 5 10: 5\n", "", 0, ""},
   };
   const auto starts = [&](rlim_t limit) {
     return Run({"--version"}, {.out = EStdout::Pipe, .address_space = limit}).status != 127;

@@ -7,6 +7,7 @@
 
 #include "driver/quote.h"
 #include "driver/ticket_text.h"
+#include "game/check.h"
 
 namespace ticketgen {
 namespace {
@@ -84,6 +85,11 @@ std::optional<std::int32_t> ParseCount(std::string_view text) {
   return ParseDecimal(text, negative);
 }
 
+std::string InvalidDraw(std::string_view text, const TGame& game, std::string_view rule) {
+  return "invalid draw " + Quoted(text) + " for " + Shortened(game.Name()) + ": " +
+         std::string(rule);
+}
+
 std::string TicketRule(const TGame& game) {
   return "for " + Shortened(game.Name()) + " (a whole number from 1 to " +
          std::to_string(game.Range()) + ")";
@@ -120,7 +126,20 @@ std::vector<std::string> NonEmptyArguments(int argc, const char* const* argv) {
 namespace {
 
 // The options, by their one-letter and long names.
-enum class EOption { Help, Version, Decode, Distinct, Draws, Game, Quiet, Lf, RandomSource };
+enum class EOption {
+  Help,
+  Version,
+  Decode,
+  Encode,
+  Check,
+  Distinct,
+  Draws,
+  Game,
+  Quiet,
+  Lf,
+  RandomSource,
+  SaveSeed
+};
 
 struct TOptionName {
   EOption Option;
@@ -129,16 +148,19 @@ struct TOptionName {
   bool TakesValue;
 };
 
-constexpr std::array<TOptionName, 9> kOptions{{
+constexpr std::array<TOptionName, 12> kOptions{{
     {EOption::Help, 'h', "--help", false},
     {EOption::Version, 0, "--version", false},
     {EOption::Decode, 'd', "--decode", false},
+    {EOption::Encode, 0, "--encode", false},
+    {EOption::Check, 0, "--check", true},
     {EOption::Distinct, 'u', "--distinct", false},
     {EOption::Draws, 0, "--draws", false},
     {EOption::Game, 'g', "--game", true},
     {EOption::Quiet, 'q', "--quiet", false},
     {EOption::Lf, 0, "--lf", false},
     {EOption::RandomSource, 0, "--random-source", true},
+    {EOption::SaveSeed, 0, "--save-seed", true},
 }};
 
 const TOptionName* FindLetter(char letter) {
@@ -169,7 +191,8 @@ bool IsOptionGroup(std::string_view argument) {
 
 bool OfTheMainForm(const TOptionName& name) {
   return name.Option != EOption::Help && name.Option != EOption::Version &&
-         name.Option != EOption::Decode;
+         name.Option != EOption::Decode && name.Option != EOption::Encode &&
+         name.Option != EOption::Check;
 }
 
 // An argument that holds options of the main form only, and whether it
@@ -252,7 +275,11 @@ struct TOptionsGiven {
   // last of its kind; empty when not given.
   std::string Help;
   std::string Version;
-  std::string Decode;
+  // The option of a form that prints text, --decode, --encode or --check,
+  // which of them, and the draw --check takes.
+  std::string TextForm;
+  EOption TextFormOption = EOption::Decode;
+  std::string CheckDraw;
   std::string Distinct;
   std::string Draws;
   std::string GameOption;
@@ -264,6 +291,9 @@ struct TOptionsGiven {
   bool Quiet = false;
   bool LfLines = false;
   std::optional<std::string> RandomSource;
+  std::string RandomSourceOption;
+  std::optional<std::string> SaveSeed;
+  std::string SaveSeedOption;
   std::size_t Count = 0;  // each option of a group counts
 
   // Takes `name`, spelled `spelling`, with its value (none when it takes
@@ -279,7 +309,18 @@ struct TOptionsGiven {
         Version = std::move(spelling);
         break;
       case EOption::Decode:
-        Decode = std::move(spelling);
+      case EOption::Encode:
+      case EOption::Check:
+        if (!TextForm.empty() && TextFormOption != name.Option) {
+          return "options " + Quoted(TextForm) + " and " + Quoted(spelling) + " exclude each other";
+        }
+        if (name.Option == EOption::Check) {
+          if (!value)
+            return "option " + Quoted(spelling) + " needs a draw, such as \"3 11 17 25 38 44\"";
+          CheckDraw = std::string(*value);
+        }
+        TextForm = std::move(spelling);
+        TextFormOption = name.Option;
         break;
       case EOption::Distinct:
         Distinct = std::move(spelling);
@@ -298,6 +339,13 @@ struct TOptionsGiven {
       case EOption::RandomSource:
         if (!value || value->empty()) return "option " + Quoted(spelling) + " needs a file name";
         RandomSource = std::string(*value);
+        RandomSourceOption = spelling;
+        MainForm = std::move(spelling);
+        break;
+      case EOption::SaveSeed:
+        if (!value || value->empty()) return "option " + Quoted(spelling) + " needs a file name";
+        SaveSeed = std::string(*value);
+        SaveSeedOption = spelling;
         MainForm = std::move(spelling);
         break;
       case EOption::Game: {
@@ -390,11 +438,11 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
     command.Form = !given.Help.empty() ? EForm::Help : EForm::Version;
     return {std::move(command), {}};
   }
-  // --decode prints draws already, and draws no tickets.
+  // --decode, --encode and --check draw no tickets.
   std::string_view excluded = !given.Distinct.empty() ? given.Distinct : given.Draws;
   if (excluded.empty()) excluded = given.MainForm;
-  if (!given.Decode.empty() && !excluded.empty()) {
-    return refuse("options " + Quoted(given.Decode) + " and " + Quoted(excluded) +
+  if (!given.TextForm.empty() && !excluded.empty()) {
+    return refuse("options " + Quoted(given.TextForm) + " and " + Quoted(excluded) +
                   " exclude each other");
   }
   auto operands = arguments.subspan(first_operand);
@@ -403,20 +451,48 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
     return refuse(GameAndMode(given.GameOption, operands[0]));
   }
 
-  if (!given.Decode.empty()) {
+  if (!given.TextForm.empty()) {
+    const EOption form = given.TextFormOption;
     if (!game) {
-      if (operands.empty()) return refuse("expected a mode (L or M), then any ticket numbers");
+      if (operands.empty()) {
+        return refuse(std::string("expected a mode (L or M), then any ") +
+                      (form == EOption::Decode   ? "ticket numbers"
+                       : form == EOption::Encode ? "draws"
+                                                 : "files"));
+      }
       const TLottery* const lottery = FindLottery(operands[0]);
       if (lottery == nullptr) return refuse(InvalidMode(operands[0]));
       command.Lottery = lottery;
       game.emplace(GameOfLottery(*lottery));
       operands = operands.subspan(1);
     }
-    command.Form = EForm::Decode;
-    for (const std::string& text : operands) {
-      const std::uint64_t ticket = ParseTicketArgument(text, game->Range());
-      if (ticket == 0) return refuse("invalid ticket " + Quoted(text) + " " + TicketRule(*game));
-      command.Tickets.push_back(ticket);
+    if (form == EOption::Check) {
+      command.Form = EForm::Check;
+      auto winning = ParseDraw(*game, given.CheckDraw);
+      if (auto* rule = std::get_if<std::string>(&winning)) {
+        return refuse(InvalidDraw(given.CheckDraw, *game, *rule));
+      }
+      command.Winning = std::get<std::vector<int>>(std::move(winning));
+      command.Files.assign(operands.begin(), operands.end());
+    } else if (form == EOption::Encode) {
+      command.Form = EForm::Encode;
+      for (const std::string& text : operands) {
+        // One CR at the end is a line's end, as for a ticket argument.
+        auto numbers = ParseDraw(*game, text.ends_with('\r')
+                                            ? std::string_view(text).substr(0, text.size() - 1)
+                                            : std::string_view(text));
+        if (auto* rule = std::get_if<std::string>(&numbers)) {
+          return refuse(InvalidDraw(text, *game, *rule));
+        }
+        command.Tickets.push_back(game->Rank(std::get<std::vector<int>>(numbers).data()));
+      }
+    } else {
+      command.Form = EForm::Decode;
+      for (const std::string& text : operands) {
+        const std::uint64_t ticket = ParseTicketArgument(text, game->Range());
+        if (ticket == 0) return refuse("invalid ticket " + Quoted(text) + " " + TicketRule(*game));
+        command.Tickets.push_back(ticket);
+      }
     }
     command.Game = std::move(game);
     return {std::move(command), {}};
@@ -426,7 +502,13 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
   command.Draws = !given.Draws.empty();
   command.Quiet = given.Quiet;
   command.LfLines = given.LfLines;
+  if (given.RandomSource && given.SaveSeed) {
+    return refuse("options " + Quoted(given.RandomSourceOption) + " and " +
+                  Quoted(given.SaveSeedOption) +
+                  " exclude each other: a seed from a file is saved already");
+  }
   command.RandomSource = std::move(given.RandomSource);
+  command.SaveSeed = std::move(given.SaveSeed);
   std::uint64_t range = 0;
   std::string name;
   if (game) {

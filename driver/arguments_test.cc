@@ -137,8 +137,15 @@ TEST(CheckCommandLine, FormsAndOptions) {
         return "help";
       case EForm::Version:
         return "version";
+      case EForm::Check: {
+        std::string text = "check " + c.Game->Name() + " of";
+        for (const int number : c.Winning) text.append(" ").append(std::to_string(number));
+        for (const std::string& file : c.Files) text.append(" ").append(file);
+        return text;
+      }
+      case EForm::Encode:
       case EForm::Decode: {
-        std::string text = "decode " + c.Game->Name();
+        std::string text = (c.Form == EForm::Encode ? "encode " : "decode ") + c.Game->Name();
         for (const std::uint64_t ticket : c.Tickets)
           text.append(" ").append(std::to_string(ticket));
         return text;
@@ -147,6 +154,7 @@ TEST(CheckCommandLine, FormsAndOptions) {
         return std::string(c.Distinct ? "distinct " : "draw ") + (c.Draws ? "draws " : "") +
                (c.Quiet ? "quiet " : "") + (c.LfLines ? "lf " : "") +
                (c.RandomSource ? "seed=" + *c.RandomSource + " " : std::string()) +
+               (c.SaveSeed ? "save=" + *c.SaveSeed + " " : std::string()) +
                (c.Game ? c.Game->Name() + " of " + std::to_string(c.Game->Range())
                        : std::string(1, c.Lottery->Letter)) +
                " " + std::to_string(c.Run.Count) + " " + c.Run.FileName;
@@ -163,6 +171,25 @@ TEST(CheckCommandLine, FormsAndOptions) {
       {{"-d", "L"}, "decode L"},
       {{"--decode", "m", "1", " 850668 "}, "decode M 1 850668"},
       {{"-d", "-d", "L", "007"}, "decode L 7"},
+      {{"--encode", "L", "1 2 3 4 5 6", "49,48,47,46,45,44\r"}, "encode L 1 13983816"},
+      {{"--encode", "-g", "5/50+2/12", "6 4 3 2 1+2 1"}, "encode 5/50+2/12 67"},
+      {{"--encode", "m"}, "encode M"},
+      {{"--encode"}, "refused: expected a mode (L or M), then any draws"},
+      {{"--encode", "L", "1 2 3 4 5"},
+       "refused: invalid draw '1 2 3 4 5' for L: a draw has 6 numbers, this one 5"},
+      {{"--encode", "-d", "L"}, "refused: options '--encode' and '-d' exclude each other"},
+      {{"--encode", "--lf", "L"}, "refused: options '--encode' and '--lf' exclude each other"},
+      {{"--check", "6,18,25,30,45 + 2,4", "-g", "5/50+2/12", "a", "-"},
+       "check 5/50+2/12 of 6 18 25 30 45 2 4 a -"},
+      {{"--check=44 3 11 17 25 38", "L"}, "check L of 3 11 17 25 38 44"},
+      {{"--check"}, "refused: option '--check' needs a draw, such as \"3 11 17 25 38 44\""},
+      {{"--check", "1 2 3 4 5 6"}, "refused: expected a mode (L or M), then any files"},
+      {{"--check", "1 2 3 4 5 5", "L", "f"},
+       "refused: invalid draw '1 2 3 4 5 5' for L: no number is drawn twice"},
+      {{"--check", "1 2 3 4 5", "--encode", "L"},
+       "refused: options '--check' and '--encode' exclude each other"},
+      {{"-u", "--check", "1 2 3 4 5 6", "L"},
+       "refused: options '--check' and '-u' exclude each other"},
       {{"--help"}, "help"},
       {{"-h"}, "help"},
       {{"--version"}, "version"},
@@ -201,6 +228,13 @@ TEST(CheckCommandLine, FormsAndOptions) {
       {{"--random-source=/dev/zero", "L", "5", "f"}, "draw seed=/dev/zero L 5 f"},
       {{"--random-source", "-q", "L", "5", "f"}, "draw seed=-q L 5 f"},
       {{"--random-source="}, "refused: option '--random-source=' needs a file name"},
+      {{"--save-seed", "s.bin", "-u", "L", "5", "f"}, "distinct save=s.bin L 5 f"},
+      {{"--save-seed="}, "refused: option '--save-seed=' needs a file name"},
+      {{"--random-source=a", "--save-seed", "b", "L", "5", "f"},
+       "refused: options '--random-source=a' and '--save-seed' exclude each other: a seed from a "
+       "file is saved already"},
+      {{"-d", "--save-seed=s", "L"},
+       "refused: options '-d' and '--save-seed=s' exclude each other"},
       {{"--random-source"}, "refused: option '--random-source' needs a file name"},
       {{"--random-sourcefile", "L", "5", "f"}, "refused: unknown option '--random-sourcefile'"},
       {{"-d", "-q", "L"}, "refused: options '-d' and '-q' exclude each other"},

@@ -113,6 +113,10 @@ struct TStandardStreams {
 [[nodiscard]] TErrorCode CreateOutputFile(const std::string& name, TFileHandle* handle);
 // Opens the existing `name` for reading.
 [[nodiscard]] TErrorCode OpenInputFile(const std::string& name, TFileHandle* handle);
+// Creates `name` for writing, as a new file only (an existing one is an
+// error and stays as it is), readable by its owner alone where the system
+// has file modes.
+[[nodiscard]] TErrorCode CreateNewPrivateFile(const std::string& name, TFileHandle* handle);
 // Tells whether what is written to `handle` must be passed on at once
 // rather than in whole blocks: so for a character device such as a terminal,
 // whose reader sees each write as it comes, but not for the null device,

@@ -126,7 +126,8 @@ TEST_F(CliTest, RefusedCommandLinesLeaveTheFileAlone) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.substr(0, c.diagnostic.size()), c.diagnostic);
     EXPECT_EQ(run.err.substr(run.err.size() - kUsage.size()), kUsage);
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 4);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'),
+              1 + std::count(kUsage.begin(), kUsage.end(), '\n'));
     EXPECT_EQ(ReadFile(file), "precious\r\n");
   }
 }
@@ -968,11 +969,15 @@ TEST_F(CliTest, LackOfMemoryEndsEveryFormWithADiagnostic) {
        "",
        3,
        "ticketgen: not enough memory to keep the tickets written; nothing written\n"},
+      {"encode filter", {"--encode", "L"}, "10,5,4,3,2,1\n", 0, "5\n", "", 0, ""},
+      {"check filter", {"--check", "1 2 3 4 5 6", "L"}, "5\n", 0, "1 2 3 4 5 10: 5\n", "", 0, ""},
   };
   const auto starts = [&](rlim_t limit) {
     return Run({"--version"}, {.out = EStdout::Pipe, .address_space = limit}).status != 127;
   };
-  rlim_t low = rlim_t{1} << 20;  // too little to start
+  // Too little to load the C++ library; far below it the loader can die of a
+  // signal before it says so.
+  rlim_t low = rlim_t{3} << 20;
   rlim_t high = rlim_t{64} << 20;
   ASSERT_FALSE(starts(low));
   ASSERT_TRUE(starts(high));

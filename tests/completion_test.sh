@@ -75,18 +75,23 @@ fish_candidates() {
 # and the value of --game=... (with or without the option), which are
 # all made alike here.
 normal() {
-  sed -e 's/\\\(.\)/\1/g' -e 's,/$,,' -e 's/=$//' -e 's/^--game=//' -e 's/^--random-source=//' |
+  sed -e 's/\\\(.\)/\1/g' -e 's,/$,,' -e 's/=$//' -e 's/^--game=//' -e 's/^--random-source=//' -e 's/^--save-seed=//' |
     grep -v '^$' | LC_ALL=C sort -u | paste -sd ' ' || true
 }
 
-all_options='-- --decode --distinct --draws --game --help --lf --quiet --random-source --version -d -g -h -q -u'
-draw_options='-- --distinct --draws --game --lf --quiet --random-source -g -q -u'
+all_options='-- --check --decode --distinct --draws --encode --game --help --lf --quiet --random-source --save-seed --version -d -g -h -q -u'
+draw_options='-- --distinct --draws --game --lf --quiet --random-source --save-seed -g -q -u'
 files='a b.txt alpha.txt dir'
 # The line typed, then the candidates expected for its last word.
 cases=(
   'ticketgen '                  'L M'
   'ticketgen -'                 "$all_options"
   'ticketgen --d'               '--decode --distinct --draws'
+  'ticketgen --e'               '--encode'
+  'ticketgen --encode -'        '-- --game -g'
+  'ticketgen --check '          ''
+  'ticketgen --check=1,2 L '    "$files"
+  'ticketgen --check=1 -g 6/49 al' 'alpha.txt'
   'ticketgen -q -'              "$draw_options"
   'ticketgen --decode -'        '-- --game -g'
   'ticketgen -d '               'L M'
@@ -99,6 +104,8 @@ cases=(
   'ticketgen -- L 9 '           "$files"
   'ticketgen --random-source '  "$files"
   'ticketgen --random-source=d' 'dir'
+  'ticketgen --save-seed '      "$files"
+  'ticketgen --save-seed=d'     'dir'
   'ticketgen -d L '             ''
   'ticketgen --decode L 5 '     ''
   'ticketgen -g6/49 1 f '       ''

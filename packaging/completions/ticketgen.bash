@@ -1,22 +1,24 @@
 # bash completion for ticketgen: options, the modes L and M, common game
 # shapes after -g, and file names where a file goes (the output file, and
-# the seed file of --random-source).
+# the seed file of --random-source, the files --check reads).
 #
 #   ticketgen [OPTION...] L|M|-g GAME COUNT FILE
 #   ticketgen --decode L|M|-g GAME [TICKET...]
+#   ticketgen --encode L|M|-g GAME [DRAW...]
+#   ticketgen --check DRAW L|M|-g GAME [FILE...]
 #   ticketgen --help | --version
 
 _ticketgen() {
   local cur=${COMP_WORDS[COMP_CWORD]}
   local games='6/49 5/42 6/45 6/59 7/35 20/80 5/50+2/12 5/69+1/26 5/70+1/25'
   local all_options='-u --distinct --draws -g --game= -q --quiet --lf
-    --random-source= -d --decode -h --help --version --'
+    --random-source= --save-seed= -d --decode --encode --check -h --help --version --'
   local draw_options='-u --distinct --draws -g --game= -q --quiet --lf
-    --random-source= --'
+    --random-source= --save-seed= --'
   # What the words before the current one say: the value an option waits
   # for, whether options have ended, the form, and how many arguments
   # follow the mode (or the game).
-  local expect='' options_done=0 decode=0 alone=0 optioned=0 mode=0 after_mode=0
+  local expect='' options_done=0 decode=0 check=0 alone=0 optioned=0 mode=0 after_mode=0
   local i word letters
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
@@ -31,10 +33,12 @@ _ticketgen() {
       case $word in
         --) options_done=1; continue ;;
         --game) expect=game; optioned=1; continue ;;
-        --random-source) expect=source; optioned=1; continue ;;
+        --random-source | --save-seed) expect=source; optioned=1; continue ;;
         --game=*) mode=1; optioned=1; continue ;;
-        --random-source=*) optioned=1; continue ;;
-        --decode) decode=1; optioned=1; continue ;;
+        --random-source=* | --save-seed=*) optioned=1; continue ;;
+        --decode | --encode) decode=1; optioned=1; continue ;;
+        --check) expect=draw; decode=1; check=1; optioned=1; continue ;;
+        --check=*) decode=1; check=1; optioned=1; continue ;;
         --help | --version) alone=1; continue ;;
         --?*) optioned=1; continue ;;
         -?*)
@@ -68,6 +72,8 @@ _ticketgen() {
     prefix=--game= words=$games
   elif ((!options_done)) && [[ $cur == --random-source=* ]]; then
     prefix=--random-source= files=1
+  elif ((!options_done)) && [[ $cur == --save-seed=* ]]; then
+    prefix=--save-seed= files=1
   elif ((alone)); then
     return 0
   elif ((!options_done)) && [[ $cur == -* ]]; then
@@ -78,8 +84,12 @@ _ticketgen() {
     else
       words=$all_options
     fi
+  elif [[ $expect == draw ]]; then
+    return 0
   elif ((!mode)); then
     words='L M'
+  elif ((check)); then
+    files=1
   elif ((!decode && after_mode == 1)); then
     files=1
   fi

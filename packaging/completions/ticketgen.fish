@@ -1,9 +1,11 @@
 # fish completion for ticketgen: options, the modes L and M, common game
 # shapes after -g, and file names where a file goes (the output file, and
-# the seed file of --random-source).
+# the seed file of --random-source, the files --check reads).
 #
 #   ticketgen [OPTION...] L|M|-g GAME COUNT FILE
 #   ticketgen --decode L|M|-g GAME [TICKET...]
+#   ticketgen --encode L|M|-g GAME [DRAW...]
+#   ticketgen --check DRAW L|M|-g GAME [FILE...]
 #   ticketgen --help | --version
 
 # Prints what the argument being typed is, from the words before it: game or
@@ -14,6 +16,7 @@ function __ticketgen_argument
     set -l expect
     set -l options_done 0
     set -l decode 0
+    set -l check 0
     set -l alone 0
     set -l optioned 0
     set -l mode 0
@@ -33,7 +36,7 @@ function __ticketgen_argument
                     set expect game
                     set optioned 1
                     continue
-                case --random-source
+                case --random-source --save-seed
                     set expect source
                     set optioned 1
                     continue
@@ -41,8 +44,19 @@ function __ticketgen_argument
                     set mode 1
                     set optioned 1
                     continue
-                case --decode
+                case --decode --encode
                     set decode 1
+                    set optioned 1
+                    continue
+                case --check
+                    set expect draw
+                    set decode 1
+                    set check 1
+                    set optioned 1
+                    continue
+                case '--check=*'
+                    set decode 1
+                    set check 1
                     set optioned 1
                     continue
                 case --help --version
@@ -93,6 +107,8 @@ function __ticketgen_argument
         echo draw-option
     else if test $mode = 0
         echo option
+    else if test $check = 1
+        echo file
     else if test $decode = 0; and test $after_mode = 1
         echo file
     else
@@ -116,7 +132,10 @@ complete -c ticketgen -n '__ticketgen_wants option draw-option decode-option' -s
 complete -c ticketgen -n '__ticketgen_wants option draw-option' -s q -l quiet -d 'Leave the counter out'
 complete -c ticketgen -n '__ticketgen_wants option draw-option' -l lf -d 'End lines in LF alone'
 complete -c ticketgen -n '__ticketgen_wants option draw-option' -l random-source -r -F -d 'Take the seed from a file (never for play)'
+complete -c ticketgen -n '__ticketgen_wants option draw-option' -l save-seed -r -F -d 'Keep the seed in a new file, to repeat the run'
 complete -c ticketgen -n '__ticketgen_wants option' -s d -l decode -d 'Print the draw of each ticket'
+complete -c ticketgen -n '__ticketgen_wants option' -l encode -d 'Print the ticket of each draw'
+complete -c ticketgen -n '__ticketgen_wants option' -l check -x -d 'Print the matches of each ticket with a draw'
 complete -c ticketgen -n '__ticketgen_wants option' -s h -l help -d 'Print the usage'
 complete -c ticketgen -n '__ticketgen_wants option' -l version -d 'Print the version'
 complete -c ticketgen -n '__ticketgen_wants option draw-option decode-option; and string match -q -- "-*" (commandline -ct)' \

@@ -162,6 +162,13 @@ TErrorCode CreateOutputFile(const std::string& name, TFileHandle* handle) {
   return 0;
 }
 
+TErrorCode CreateNewPrivateFile(const std::string& name, TFileHandle* handle) {
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  *handle = fd;
+  return 0;
+}
+
 TErrorCode OpenInputFile(const std::string& name, TFileHandle* handle) {
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;

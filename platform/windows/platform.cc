@@ -115,6 +115,14 @@ TErrorCode CreateOutputFile(const std::string& name, TFileHandle* handle) {
   return 0;
 }
 
+TErrorCode CreateNewPrivateFile(const std::string& name, TFileHandle* handle) {
+  const HANDLE file = CreateFileW(WideFromUtf8(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  *handle = file;
+  return 0;
+}
+
 TErrorCode OpenInputFile(const std::string& name, TFileHandle* handle) {
   const HANDLE file =
       CreateFileW(WideFromUtf8(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,

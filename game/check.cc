@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
+#include <cstdio>
 #include <numeric>
-#include <system_error>
 
 namespace ticketgen {
 namespace {
@@ -135,10 +134,14 @@ std::string ExpectedText(const TGame& game, const std::vector<int>& matches,
   const long double expected = static_cast<long double>(tickets) *
                                static_cast<long double>(tier_tickets) /
                                static_cast<long double>(range);
+  // Three significant figures with their trailing zeros kept ("1.20",
+  // "2.00"), so that a count that is not exact never reads as an integer;
+  // only a point that nothing follows ("870.") is dropped.
   std::array<char, 64> text{};
-  const auto written = std::to_chars(text.data(), text.data() + text.size(), expected,
-                                     std::chars_format::general, 3);
-  return {text.data(), written.ptr};
+  const int size = std::snprintf(text.data(), text.size(), "%#.3Lg", expected);
+  std::string shown(text.data(), static_cast<std::size_t>(std::max(size, 0)));
+  if (shown.ends_with('.')) shown.pop_back();
+  return shown;
 }
 
 std::string TierTable(const TGame& game, const std::vector<std::uint64_t>& counts,

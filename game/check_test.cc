@@ -134,6 +134,11 @@ TEST(ExpectedText, AnIntegerWhenExactElseThreeFigures) {
   EXPECT_EQ(ExpectedText(l, {3}, 2000), "35.3");
   EXPECT_EQ(ExpectedText(l, {6}, 2000), "0.000143");
   EXPECT_EQ(ExpectedText(l, {6}, 0), "0");
+  // Trailing zeros stay, so that only an exact count reads as an integer:
+  // 5 x (5 C(45, 4) / C(50, 5)) x (C(10, 2) / C(12, 2)) = 1.1987.
+  EXPECT_EQ(ExpectedText(Game("5/50+2/12"), {1, 0}, 5), "1.20");
+  // 2000 x C(6, 0) C(43, 6) / 13983816 = 871.9...: no point after the figures.
+  EXPECT_EQ(ExpectedText(l, {0}, 2000), "872");
   // 20/80 has more tickets than fit a double's mantissa exactly.
   EXPECT_EQ(ExpectedText(Game("20/80"), {20}, 1), "2.83e-19");
 }

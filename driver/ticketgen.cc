@@ -821,6 +821,8 @@ std::optional<std::string> SaveSeed(const std::string& name,
   const int closed = platform::CloseFile(handle);
   if (error == 0) error = closed;
   if (error == 0) return std::nullopt;
+  // A seed cut short repeats no run: it goes, so that nothing is written.
+  (void)platform::RemoveFile(name);
   return "cannot write the seed file " + Quoted(name) + ": " + platform::ErrorText(error);
 }
 

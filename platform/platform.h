@@ -117,6 +117,9 @@ struct TStandardStreams {
 // error and stays as it is), readable by its owner alone where the system
 // has file modes.
 [[nodiscard]] TErrorCode CreateNewPrivateFile(const std::string& name, TFileHandle* handle);
+// Removes the file `name`, such as one the tool created but could not write
+// whole.
+[[nodiscard]] TErrorCode RemoveFile(const std::string& name);
 // Tells whether what is written to `handle` must be passed on at once
 // rather than in whole blocks: so for a character device such as a terminal,
 // whose reader sees each write as it comes, but not for the null device,

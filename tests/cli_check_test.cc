@@ -332,6 +332,7 @@ TEST_F(CliTest, SaveSeedTouchesNoOtherFile) {
   EXPECT_EQ(full.err, "ticketgen: cannot write the seed file " + Shown(Path("full.bin")) +
                           ": No space left on device; nothing written\n");
   EXPECT_EQ(ReadFile(tickets), "precious\r\n");
+  EXPECT_FALSE(std::filesystem::exists(Path("full.bin")));
 }
 
 }  // namespace

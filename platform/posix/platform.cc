@@ -169,6 +169,8 @@ TErrorCode CreateNewPrivateFile(const std::string& name, TFileHandle* handle) {
   return 0;
 }
 
+TErrorCode RemoveFile(const std::string& name) { return unlink(name.c_str()) == 0 ? 0 : errno; }
+
 TErrorCode OpenInputFile(const std::string& name, TFileHandle* handle) {
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;

@@ -123,6 +123,10 @@ TErrorCode CreateNewPrivateFile(const std::string& name, TFileHandle* handle) {
   return 0;
 }
 
+TErrorCode RemoveFile(const std::string& name) {
+  return DeleteFileW(WideFromUtf8(name).c_str()) ? 0 : LastError();
+}
+
 TErrorCode OpenInputFile(const std::string& name, TFileHandle* handle) {
   const HANDLE file =
       CreateFileW(WideFromUtf8(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,

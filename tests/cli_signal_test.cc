@@ -53,21 +53,9 @@ std::vector<std::string> UnderTimeout(int signal, const std::vector<std::string>
   return command;
 }
 
-class CliSignalTest : public ::testing::Test {
+// The folder of CliTest, and processes started in a group of their own.
+class CliSignalTest : public CliTest {
  protected:
-  void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "ticketgen-signal-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code error;
-    std::filesystem::remove_all(dir_, error);
-  }
-
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
   // Starts `command` in a process group of its own, in the test's folder,
   // standard output on `out` (the null device when -1) and standard error
   // on a pipe read by End.
@@ -127,7 +115,6 @@ class CliSignalTest : public ::testing::Test {
   std::string err_text;  // the standard error of the last process ended
 
  private:
-  std::string dir_;
   int err_ = -1;
 };
 

@@ -41,7 +41,8 @@ add_custom_command(
     -P ${PROJECT_SOURCE_DIR}/cmake/windows-zip.cmake
   DEPENDS ticketgen ${PROJECT_SOURCE_DIR}/cmake/windows-zip.cmake
     ${PROJECT_SOURCE_DIR}/cmake/deb-date.cmake ${PROJECT_SOURCE_DIR}/docs/ticketgen.1
-    ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt ${PROJECT_SOURCE_DIR}/LICENSE
+    ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt ${PROJECT_SOURCE_DIR}/packaging/windows/ticketgen.css
+    ${PROJECT_SOURCE_DIR}/LICENSE
   COMMENT "Packing ${_name}.zip"
   VERBATIM)
 add_custom_target(windows_zip ALL DEPENDS ${PROJECT_BINARY_DIR}/${_name}.zip)

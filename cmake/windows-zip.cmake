@@ -29,8 +29,17 @@ file(REMOVE_RECURSE ${STAGE_DIR})
 file(MAKE_DIRECTORY ${_dir})
 
 file(COPY_FILE ${PROGRAM} ${_dir}/ticketgen.exe)
-# One HTML file, mandoc's small style sheet inline.
-run(${MANDOC} -Thtml ${SOURCE_DIR}/docs/ticketgen.1 OUTPUT_FILE ${_dir}/ticketgen.html)
+# One HTML file with a table of contents, the project's style sheet inside
+# it in place of the link to it that mandoc writes.
+execute_process(COMMAND ${MANDOC} -Thtml -O toc,style=ticketgen.css ${SOURCE_DIR}/docs/ticketgen.1
+  OUTPUT_VARIABLE _html COMMAND_ERROR_IS_FATAL ANY)
+file(READ ${SOURCE_DIR}/packaging/windows/ticketgen.css _style)
+string(REGEX MATCH "<link rel=\"stylesheet\" href=\"ticketgen.css\"[^>]*>" _link "${_html}")
+if(NOT _link)
+  message(FATAL_ERROR "mandoc's HTML has no link to ticketgen.css")
+endif()
+string(REPLACE "${_link}" "<style>\n${_style}</style>" _html "${_html}")
+file(WRITE ${_dir}/ticketgen.html "${_html}")
 # README.txt, written for Windows users (plain ASCII), and LICENSE.txt, with
 # the line ends Notepad expects.
 foreach(document IN ITEMS packaging/windows/README.txt LICENSE)

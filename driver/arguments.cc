@@ -1,17 +1,22 @@
 #include "driver/arguments.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <variant>
 
 #include "driver/quote.h"
 #include "driver/ticket_text.h"
+#include "game/check.h"
 
 namespace ticketgen {
 namespace {
 
+std::string GameForTheModeHint(std::string_view mode);
+
 std::string InvalidMode(std::string_view mode) {
-  return "invalid mode " + Quoted(mode) + " (L for 6 of 49, M for 5 of 42)";
+  return "invalid mode " + Quoted(mode) + " (L for 6 of 49, M for 5 of 42)" +
+         GameForTheModeHint(mode);
 }
 
 std::string InvalidCount(std::string_view count) {
@@ -80,8 +85,14 @@ std::optional<std::int32_t> ParseCount(std::string_view text) {
   return ParseDecimal(text, negative);
 }
 
+std::string InvalidDraw(std::string_view text, const TGame& game, std::string_view rule) {
+  return "invalid draw " + Quoted(text) + " for " + Shortened(game.Name()) + ": " +
+         std::string(rule);
+}
+
 std::string TicketRule(const TGame& game) {
-  return "for " + game.Name() + " (a whole number from 1 to " + std::to_string(game.Range()) + ")";
+  return "for " + Shortened(game.Name()) + " (a whole number from 1 to " +
+         std::to_string(game.Range()) + ")";
 }
 
 const TLottery* FindLottery(std::string_view mode) {
@@ -114,64 +125,253 @@ std::vector<std::string> NonEmptyArguments(int argc, const char* const* argv) {
 
 namespace {
 
-// An option of the main form, as typed, and whether it takes the argument
-// after it as its value.
+// The options, by their one-letter and long names.
+enum class EOption {
+  Help,
+  Version,
+  Decode,
+  Encode,
+  Check,
+  Distinct,
+  Draws,
+  Game,
+  Quiet,
+  Lf,
+  RandomSource,
+  SaveSeed
+};
+
+struct TOptionName {
+  EOption Option;
+  char Letter;  // 0 for an option of a long name only
+  std::string_view Long;
+  bool TakesValue;
+};
+
+constexpr std::array<TOptionName, 12> kOptions{{
+    {EOption::Help, 'h', "--help", false},
+    {EOption::Version, 0, "--version", false},
+    {EOption::Decode, 'd', "--decode", false},
+    {EOption::Encode, 0, "--encode", false},
+    {EOption::Check, 0, "--check", true},
+    {EOption::Distinct, 'u', "--distinct", false},
+    {EOption::Draws, 0, "--draws", false},
+    {EOption::Game, 'g', "--game", true},
+    {EOption::Quiet, 'q', "--quiet", false},
+    {EOption::Lf, 0, "--lf", false},
+    {EOption::RandomSource, 0, "--random-source", true},
+    {EOption::SaveSeed, 0, "--save-seed", true},
+}};
+
+const TOptionName* FindLetter(char letter) {
+  const auto* const name = std::find_if(kOptions.begin(), kOptions.end(),
+                                        [&](const TOptionName& n) { return n.Letter == letter; });
+  return name != kOptions.end() ? name : nullptr;
+}
+
+// The option of a long argument, "--name" or "--name=value"; null when it
+// is none, or has a value it does not take.
+const TOptionName* FindLong(std::string_view argument) {
+  const auto equals = argument.find('=');
+  const auto* const name =
+      std::find_if(kOptions.begin(), kOptions.end(),
+                   [&](const TOptionName& n) { return n.Long == argument.substr(0, equals); });
+  if (name == kOptions.end() || (equals != std::string_view::npos && !name->TakesValue)) {
+    return nullptr;
+  }
+  return name;
+}
+
+// Whether `argument` is a group of one-letter options: a '-', a letter, and
+// more letters or the value of the option before them ("-uq", "-g6/49").
+bool IsOptionGroup(std::string_view argument) {
+  return argument.size() >= 2 && argument[0] == '-' &&
+         ((argument[1] >= 'a' && argument[1] <= 'z') || (argument[1] >= 'A' && argument[1] <= 'Z'));
+}
+
+bool OfTheMainForm(const TOptionName& name) {
+  return name.Option != EOption::Help && name.Option != EOption::Version &&
+         name.Option != EOption::Decode && name.Option != EOption::Encode &&
+         name.Option != EOption::Check;
+}
+
+// An argument that holds options of the main form only, and whether it
+// takes the argument after it as the value of its last.
 struct TOptionSpelling {
   bool Known = false;
   bool TakesValue = false;
 };
 
-constexpr std::string_view kRandomSource = "--random-source";
-
 TOptionSpelling MainFormOption(std::string_view argument) {
-  if (argument == "-u" || argument == "--distinct" || argument == "-q" || argument == "--quiet" ||
-      argument == "--lf" || argument == "--draws" || argument.starts_with("--game=") ||
-      argument.starts_with(std::string(kRandomSource) + "=")) {
-    return {true, false};
+  if (argument.starts_with("--")) {
+    const TOptionName* const name = FindLong(argument);
+    if (name == nullptr || !OfTheMainForm(*name)) return {};
+    return {true, name->TakesValue && argument.find('=') == std::string_view::npos};
   }
-  if (argument == kRandomSource || argument == "-g" || argument == "--game") return {true, true};
-  return {};
+  if (!IsOptionGroup(argument)) return {};
+  for (std::size_t at = 1; at < argument.size(); ++at) {
+    const TOptionName* const name = FindLetter(argument[at]);
+    if (name == nullptr || !OfTheMainForm(*name)) return {};
+    if (name->TakesValue) return {true, at + 1 == argument.size()};
+  }
+  return {true, false};
 }
 
 // An argument as the user could type it again: as it is when no shell
-// would change it, else in single quotes.
+// would change it, else in single quotes; shortened as every argument a
+// diagnostic shows.
 std::string Retyped(std::string_view argument) {
   const bool plain = !argument.empty() && std::all_of(argument.begin(), argument.end(), [](char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
            std::string_view("-_./,:=+%@").find(c) != std::string_view::npos;
   });
-  return plain ? std::string(argument) : Quoted(argument);
+  return plain ? Shortened(argument) : Quoted(argument);
 }
 
 // "; options go before the mode: ticketgen --distinct L 5 f.txt" when an
-// option of the main form follows the mode, else nothing.
-std::string OptionsAfterTheModeHint(std::span<const std::string> arguments) {
-  std::vector<std::string_view> options;
-  std::vector<std::string_view> operands;
+// option of the main form follows the mode, or follows the game that
+// `game` retypes ("-g 6/49"), else nothing.
+std::string OptionsAfterTheModeHint(std::span<const std::string> arguments,
+                                    std::string_view game = {}) {
+  std::vector<std::string> options;
+  std::vector<std::string> operands;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const TOptionSpelling option = i > 0 ? MainFormOption(arguments[i]) : TOptionSpelling{};
     if (!option.Known) {
-      operands.emplace_back(arguments[i]);
+      operands.emplace_back(Retyped(arguments[i]));
       continue;
     }
-    options.emplace_back(arguments[i]);
-    if (option.TakesValue && i + 1 < arguments.size()) options.emplace_back(arguments[++i]);
+    options.emplace_back(Retyped(arguments[i]));
+    if (option.TakesValue && i + 1 < arguments.size())
+      options.emplace_back(Retyped(arguments[++i]));
   }
   if (options.empty()) return {};
+  if (!game.empty()) options.emplace_back(game);
   std::string hint = "; options go before the mode: ticketgen";
   for (const auto& part : {options, operands}) {
-    for (const std::string_view argument : part) hint += " " + Retyped(argument);
+    for (const std::string& argument : part) hint += " " + argument;
   }
   return hint;
 }
+
+// "; did you mean -g 5/50+2/12?" when the mode is a game, else nothing.
+std::string GameForTheModeHint(std::string_view mode) {
+  if (!std::holds_alternative<TGame>(ParseGame(mode))) return {};
+  return "; did you mean -g " + Retyped(mode) + "?";
+}
+
+std::string UnknownOption(std::string_view group, std::size_t letter) {
+  if (group.size() == 2) return "unknown option " + Quoted(group);
+  return "unknown option " + Quoted(group.substr(letter, 1)) + " in " + Quoted(group);
+}
+
+std::string GameAndMode(std::string_view game_option, std::string_view mode) {
+  return "a game replaces the mode: " + Quoted(game_option) + " or " + Quoted(mode) + ", not both";
+}
+
+// The options of a command line, taken one by one as they are found.
+struct TOptionsGiven {
+  // Each as a diagnostic names it ("-u", "--distinct", "--game=6/49"), the
+  // last of its kind; empty when not given.
+  std::string Help;
+  std::string Version;
+  // The option of a form that prints text, --decode, --encode or --check,
+  // which of them, and the draw --check takes.
+  std::string TextForm;
+  EOption TextFormOption = EOption::Decode;
+  std::string CheckDraw;
+  std::string Distinct;
+  std::string Draws;
+  std::string GameOption;
+  // The last option of the main form other than --distinct, --draws and
+  // a game, for a refusal.
+  std::string MainForm;
+  std::optional<TGame> Game;
+  std::string GameRetyped;  // the game as a hint shows it: "-g 6/49"
+  bool Quiet = false;
+  bool LfLines = false;
+  std::optional<std::string> RandomSource;
+  std::string RandomSourceOption;
+  std::optional<std::string> SaveSeed;
+  std::string SaveSeedOption;
+  std::size_t Count = 0;  // each option of a group counts
+
+  // Takes `name`, spelled `spelling`, with its value (none when it takes
+  // one and none followed): the refusal, or nothing.
+  std::optional<std::string> Take(const TOptionName& name, std::string spelling,
+                                  std::optional<std::string_view> value) {
+    ++Count;
+    switch (name.Option) {
+      case EOption::Help:
+        Help = std::move(spelling);
+        break;
+      case EOption::Version:
+        Version = std::move(spelling);
+        break;
+      case EOption::Decode:
+      case EOption::Encode:
+      case EOption::Check:
+        if (!TextForm.empty() && TextFormOption != name.Option) {
+          return "options " + Quoted(TextForm) + " and " + Quoted(spelling) + " exclude each other";
+        }
+        if (name.Option == EOption::Check) {
+          if (!value)
+            return "option " + Quoted(spelling) + " needs a draw, such as \"3 11 17 25 38 44\"";
+          CheckDraw = std::string(*value);
+        }
+        TextForm = std::move(spelling);
+        TextFormOption = name.Option;
+        break;
+      case EOption::Distinct:
+        Distinct = std::move(spelling);
+        break;
+      case EOption::Draws:
+        Draws = std::move(spelling);
+        break;
+      case EOption::Quiet:
+        Quiet = true;
+        MainForm = std::move(spelling);
+        break;
+      case EOption::Lf:
+        LfLines = true;
+        MainForm = std::move(spelling);
+        break;
+      case EOption::RandomSource:
+        if (!value || value->empty()) return "option " + Quoted(spelling) + " needs a file name";
+        RandomSource = std::string(*value);
+        RandomSourceOption = spelling;
+        MainForm = std::move(spelling);
+        break;
+      case EOption::SaveSeed:
+        if (!value || value->empty()) return "option " + Quoted(spelling) + " needs a file name";
+        SaveSeed = std::string(*value);
+        SaveSeedOption = spelling;
+        MainForm = std::move(spelling);
+        break;
+      case EOption::Game: {
+        if (!value)
+          return "option " + Quoted(spelling) + " needs a game, such as 6/49 or 5/50+2/12";
+        auto parsed = ParseGame(*value);
+        if (auto* why = std::get_if<std::string>(&parsed)) return std::move(*why);
+        Game.emplace(std::get<TGame>(std::move(parsed)));
+        GameRetyped =
+            spelling.starts_with("--game=") ? Retyped(spelling) : spelling + " " + Retyped(*value);
+        GameOption = std::move(spelling);
+        break;
+      }
+    }
+    return std::nullopt;
+  }
+};
 
 }  // namespace
 
 TCheckedArguments CheckArguments(std::span<const std::string> arguments) {
   if (arguments.size() != 3) {
+    std::string hint = arguments.empty() ? std::string() : GameForTheModeHint(arguments[0]);
+    if (hint.empty()) hint = OptionsAfterTheModeHint(arguments);
     return {std::nullopt, "expected 3 arguments (mode, count, file), got " +
-                              std::to_string(arguments.size()) +
-                              OptionsAfterTheModeHint(arguments)};
+                              std::to_string(arguments.size()) + hint};
   }
   const auto count = CheckCount(arguments[1]);
   if (!count) return {std::nullopt, InvalidCount(arguments[1])};
@@ -182,128 +382,146 @@ TCheckedArguments CheckArguments(std::span<const std::string> arguments) {
 
 TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool slash_help) {
   const auto refuse = [](std::string why) { return TCheckedCommand{std::nullopt, std::move(why)}; };
-  // The options as typed, the last of each kind.
-  const std::string* help = nullptr;
-  const std::string* version = nullptr;
-  const std::string* decode = nullptr;
-  const std::string* distinct = nullptr;
-  const std::string* draws = nullptr;
-  const std::string* game_option = nullptr;
-  std::optional<TGame> game;
-  // The last option of the main form other than --distinct and --draws, for
-  // a refusal.
-  const std::string* main_form = nullptr;
-  TCommand command;
+  TOptionsGiven given;
   std::size_t first_operand = 0;
+  // The argument after the one at hand, as an option's value.
+  const auto next_value = [&]() -> std::optional<std::string_view> {
+    if (first_operand + 1 == arguments.size()) return std::nullopt;
+    return arguments[++first_operand];
+  };
   for (; first_operand < arguments.size(); ++first_operand) {
     const std::string& argument = arguments[first_operand];
+    std::optional<std::string> refusal;
     if (argument == "--") {
       ++first_operand;
       break;
     }
-    if (argument == "-h" || argument == "--help" || (slash_help && argument == "/?")) {
-      help = &argument;
-    } else if (argument == "--version") {
-      version = &argument;
-    } else if (argument == "-d" || argument == "--decode") {
-      decode = &argument;
-    } else if (argument == "-u" || argument == "--distinct") {
-      distinct = &argument;
-    } else if (argument == "--draws") {
-      draws = &argument;
-    } else if (argument == "-g" || argument == "--game" || argument.starts_with("--game=")) {
-      game_option = &argument;
-      std::string_view text = argument;
-      if (text.starts_with("--game=")) {
-        text.remove_prefix(7);
-      } else if (++first_operand < arguments.size()) {
-        text = arguments[first_operand];
-      } else {
-        return refuse("option " + Quoted(argument) + " needs a game, such as 6/49 or 5/50+2/12");
+    if (slash_help && argument == "/?") {
+      refusal = given.Take(*FindLetter('h'), argument, std::nullopt);
+    } else if (argument.starts_with("--")) {
+      const TOptionName* const name = FindLong(argument);
+      if (name == nullptr) return refuse("unknown option " + Quoted(argument));
+      const auto equals = argument.find('=');
+      std::optional<std::string_view> value;
+      if (equals != std::string::npos) {
+        value = std::string_view(argument).substr(equals + 1);
+      } else if (name->TakesValue) {
+        value = next_value();
       }
-      auto parsed = ParseGame(text);
-      if (auto* why = std::get_if<std::string>(&parsed)) return refuse(std::move(*why));
-      game.emplace(std::get<TGame>(std::move(parsed)));
-    } else if (argument == "-q" || argument == "--quiet") {
-      command.Quiet = true;
-      main_form = &argument;
-    } else if (argument == "--lf") {
-      command.LfLines = true;
-      main_form = &argument;
-    } else if (MainFormOption(argument).Known && argument.starts_with(kRandomSource)) {
-      main_form = &argument;
-      if (argument == kRandomSource) {
-        if (++first_operand == arguments.size()) {
-          return refuse("option " + Quoted(argument) + " needs a file name");
+      refusal = given.Take(*name, argument, value);
+    } else if (IsOptionGroup(argument)) {
+      for (std::size_t at = 1; at < argument.size() && !refusal; ++at) {
+        const TOptionName* const name = FindLetter(argument[at]);
+        if (name == nullptr) return refuse(UnknownOption(argument, at));
+        std::optional<std::string_view> value;
+        if (name->TakesValue) {
+          value =
+              at + 1 < argument.size() ? std::string_view(argument).substr(at + 1) : next_value();
+          at = argument.size();
         }
-        command.RandomSource = arguments[first_operand];
-      } else {
-        command.RandomSource = argument.substr(kRandomSource.size() + 1);
-        if (command.RandomSource->empty()) {
-          return refuse("option " + Quoted(argument) + " needs a file name");
-        }
+        refusal = given.Take(*name, std::string{'-', name->Letter}, value);
       }
-    } else if (argument.starts_with('-')) {
+    } else if (argument.starts_with('-') && !given.Game) {
+      // Before the mode or a game, such a word is no count and no file.
       return refuse("unknown option " + Quoted(argument));
     } else {
       break;
     }
+    if (refusal) return refuse(std::move(*refusal));
   }
-  if (const std::string* alone = help != nullptr ? help : version;
-      alone != nullptr && arguments.size() > 1) {
-    return refuse(Quoted(*alone) + " takes no other arguments");
+  if (const std::string& alone = !given.Help.empty() ? given.Help : given.Version;
+      !alone.empty() && (arguments.size() > 1 || given.Count > 1)) {
+    return refuse(Quoted(alone) + " takes no other arguments");
   }
-  if (help != nullptr || version != nullptr) {
-    command = {};
-    command.Form = help != nullptr ? EForm::Help : EForm::Version;
+  TCommand command;
+  if (!given.Help.empty() || !given.Version.empty()) {
+    command.Form = !given.Help.empty() ? EForm::Help : EForm::Version;
     return {std::move(command), {}};
   }
-  // --decode prints draws already, and draws no tickets.
-  const std::string* excluded = distinct != nullptr ? distinct : draws;
-  if (excluded == nullptr) excluded = main_form;
-  if (decode != nullptr && excluded != nullptr) {
-    return refuse("options " + Quoted(*decode) + " and " + Quoted(*excluded) +
+  // --decode, --encode and --check draw no tickets.
+  std::string_view excluded = !given.Distinct.empty() ? given.Distinct : given.Draws;
+  if (excluded.empty()) excluded = given.MainForm;
+  if (!given.TextForm.empty() && !excluded.empty()) {
+    return refuse("options " + Quoted(given.TextForm) + " and " + Quoted(excluded) +
                   " exclude each other");
   }
   auto operands = arguments.subspan(first_operand);
+  std::optional<TGame>& game = given.Game;
+  if (game && !operands.empty() && FindLottery(operands[0]) != nullptr) {
+    return refuse(GameAndMode(given.GameOption, operands[0]));
+  }
 
-  if (decode != nullptr) {
+  if (!given.TextForm.empty()) {
+    const EOption form = given.TextFormOption;
     if (!game) {
-      if (operands.empty()) return refuse("expected a mode (L or M), then any ticket numbers");
+      if (operands.empty()) {
+        return refuse(std::string("expected a mode (L or M), then any ") +
+                      (form == EOption::Decode   ? "ticket numbers"
+                       : form == EOption::Encode ? "draws"
+                                                 : "files"));
+      }
       const TLottery* const lottery = FindLottery(operands[0]);
       if (lottery == nullptr) return refuse(InvalidMode(operands[0]));
       command.Lottery = lottery;
       game.emplace(GameOfLottery(*lottery));
       operands = operands.subspan(1);
     }
-    command.Form = EForm::Decode;
-    for (const std::string& text : operands) {
-      const std::uint64_t ticket = ParseTicket(text, game->Range());
-      if (ticket == 0) return refuse("invalid ticket " + Quoted(text) + " " + TicketRule(*game));
-      command.Tickets.push_back(ticket);
+    if (form == EOption::Check) {
+      command.Form = EForm::Check;
+      auto winning = ParseDraw(*game, given.CheckDraw);
+      if (auto* rule = std::get_if<std::string>(&winning)) {
+        return refuse(InvalidDraw(given.CheckDraw, *game, *rule));
+      }
+      command.Winning = std::get<std::vector<int>>(std::move(winning));
+      command.Files.assign(operands.begin(), operands.end());
+    } else if (form == EOption::Encode) {
+      command.Form = EForm::Encode;
+      for (const std::string& text : operands) {
+        // One CR at the end is a line's end, as for a ticket argument.
+        auto numbers = ParseDraw(*game, text.ends_with('\r')
+                                            ? std::string_view(text).substr(0, text.size() - 1)
+                                            : std::string_view(text));
+        if (auto* rule = std::get_if<std::string>(&numbers)) {
+          return refuse(InvalidDraw(text, *game, *rule));
+        }
+        command.Tickets.push_back(game->Rank(std::get<std::vector<int>>(numbers).data()));
+      }
+    } else {
+      command.Form = EForm::Decode;
+      for (const std::string& text : operands) {
+        const std::uint64_t ticket = ParseTicketArgument(text, game->Range());
+        if (ticket == 0) return refuse("invalid ticket " + Quoted(text) + " " + TicketRule(*game));
+        command.Tickets.push_back(ticket);
+      }
     }
     command.Game = std::move(game);
     return {std::move(command), {}};
   }
 
-  command.Distinct = distinct != nullptr;
-  command.Draws = draws != nullptr;
+  command.Distinct = !given.Distinct.empty();
+  command.Draws = !given.Draws.empty();
+  command.Quiet = given.Quiet;
+  command.LfLines = given.LfLines;
+  if (given.RandomSource && given.SaveSeed) {
+    return refuse("options " + Quoted(given.RandomSourceOption) + " and " +
+                  Quoted(given.SaveSeedOption) +
+                  " exclude each other: a seed from a file is saved already");
+  }
+  command.RandomSource = std::move(given.RandomSource);
+  command.SaveSeed = std::move(given.SaveSeed);
   std::uint64_t range = 0;
   std::string name;
   if (game) {
-    if (operands.size() == 3 && FindLottery(operands[0]) != nullptr) {
-      return refuse("a game replaces the mode: " + Quoted(*game_option) + " or " +
-                    Quoted(operands[0]) + ", not both");
-    }
     if (operands.size() != 2) {
       return refuse("expected 2 arguments after a game (count, file), got " +
-                    std::to_string(operands.size()));
+                    std::to_string(operands.size()) +
+                    OptionsAfterTheModeHint(operands, given.GameRetyped));
     }
     const auto count = CheckCount(operands[0]);
     if (!count) return refuse(InvalidCount(operands[0]));
     command.Run = TRunRequest{0, *count, operands[1]};
     range = game->Range();
-    name = game->Name();
+    name = Shortened(game->Name());
     command.Game = std::move(game);
   } else {
     TCheckedArguments checked = CheckArguments(operands);
@@ -315,8 +533,8 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
   }
   if (command.Distinct && static_cast<std::uint64_t>(command.Run.Count) > range) {
     return refuse("count " + std::to_string(command.Run.Count) + " is above the " +
-                  std::to_string(range) + " tickets of " + name + ", and " + Quoted(*distinct) +
-                  " writes each at most once");
+                  std::to_string(range) + " tickets of " + name + ", and " +
+                  Quoted(given.Distinct) + " writes each at most once");
   }
   return {std::move(command), {}};
 }

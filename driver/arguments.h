@@ -37,6 +37,10 @@ std::optional<std::int32_t> LotteryRange(std::string_view mode);
 // "for L (a whole number from 1 to 13983816)", "for 5/50+2/12 (...)".
 std::string TicketRule(const TGame& game);
 
+// A diagnostic that refuses the draw `text` of `game` for breaking `rule`:
+// "invalid draw '1 2 3' for L: a draw has 6 numbers, this one 3".
+std::string InvalidDraw(std::string_view text, const TGame& game, std::string_view rule);
+
 struct TRunRequest {
   std::int32_t Range = 0;  // tickets are drawn from 1..Range; 0 for a game
   std::int32_t Count = 0;  // 1..2147483647
@@ -63,6 +67,8 @@ enum class EForm {
   Decode,   // --decode MODE [TICKET...], or -g GAME [TICKET...]
   Help,     // --help
   Version,  // --version
+  Encode,   // --encode MODE [DRAW...], or -g GAME [DRAW...]
+  Check,    // --check DRAW MODE [FILE...], or -g GAME [FILE...]
 };
 
 struct TCommand {
@@ -72,10 +78,13 @@ struct TCommand {
   bool Quiet = false;                       // Draw: no counter
   bool LfLines = false;                     // Draw: lines end in LF alone, not CR LF
   std::optional<std::string> RandomSource;  // Draw: the seed's bytes come from this file
+  std::optional<std::string> SaveSeed;      // Draw: the seed's bytes go to this new file
   TRunRequest Run;                          // Draw
   const TLottery* Lottery = nullptr;        // Draw and Decode with a mode
   std::optional<TGame> Game;                // Draw and Decode with -g GAME
-  std::vector<std::uint64_t> Tickets;       // Decode; none means standard input
+  std::vector<std::uint64_t> Tickets;       // Decode, Encode; none means standard input
+  std::vector<int> Winning;                 // Check: the draw, as ParseDraw gives it
+  std::vector<std::string> Files;           // Check; none means standard input
 };
 
 // Either a command or the reason the command line was refused.
@@ -85,16 +94,19 @@ struct TCheckedCommand {
 };
 
 // Checks a whole command line (the arguments after the program's name, empty
-// ones dropped). Options come first: -u/--distinct, --draws, -g/--game GAME
-// (or --game=GAME), -q/--quiet, --lf, --random-source=FILE (or
-// --random-source FILE), -d/--decode, -h/--help (and /? where `slash_help`),
-// --version. The first argument that does not begin with '-' ends them, and
-// so does "--", which is dropped; any other argument beginning with '-'
-// before that is an unknown option. --help and --version stand alone, and
-// --decode excludes the options of the main form other than a game. A game
-// takes the mode's place. A command line without options is the main form,
-// checked by
-// CheckArguments.
+// ones dropped). Options come first: -u/--distinct, --draws, -g/--game GAME,
+// -q/--quiet, --lf, --random-source FILE, --save-seed FILE, -d/--decode, --encode,
+// --check DRAW, -h/--help (and /? where `slash_help`), --version.
+// One-letter options group ("-uq"), and -g takes its game attached
+// ("-g6/49") or as the next argument; a long option that takes a value
+// takes it after '=' or as the next argument. The first argument that does
+// not begin with '-' ends them, and so does "--", which is dropped; after a
+// game, so does one that begins with '-' and no letter, as the count "-5"
+// does after the mode. Before the mode or a game, such an argument is an
+// unknown option. --help and --version stand alone, and --decode, --encode
+// and --check exclude each other and the options of the main form other
+// than a game. A game takes the mode's place. A command line without
+// options is the main form, checked by CheckArguments.
 TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool slash_help);
 
 }  // namespace ticketgen

@@ -137,8 +137,15 @@ TEST(CheckCommandLine, FormsAndOptions) {
         return "help";
       case EForm::Version:
         return "version";
+      case EForm::Check: {
+        std::string text = "check " + c.Game->Name() + " of";
+        for (const int number : c.Winning) text.append(" ").append(std::to_string(number));
+        for (const std::string& file : c.Files) text.append(" ").append(file);
+        return text;
+      }
+      case EForm::Encode:
       case EForm::Decode: {
-        std::string text = "decode " + c.Game->Name();
+        std::string text = (c.Form == EForm::Encode ? "encode " : "decode ") + c.Game->Name();
         for (const std::uint64_t ticket : c.Tickets)
           text.append(" ").append(std::to_string(ticket));
         return text;
@@ -147,6 +154,7 @@ TEST(CheckCommandLine, FormsAndOptions) {
         return std::string(c.Distinct ? "distinct " : "draw ") + (c.Draws ? "draws " : "") +
                (c.Quiet ? "quiet " : "") + (c.LfLines ? "lf " : "") +
                (c.RandomSource ? "seed=" + *c.RandomSource + " " : std::string()) +
+               (c.SaveSeed ? "save=" + *c.SaveSeed + " " : std::string()) +
                (c.Game ? c.Game->Name() + " of " + std::to_string(c.Game->Range())
                        : std::string(1, c.Lottery->Letter)) +
                " " + std::to_string(c.Run.Count) + " " + c.Run.FileName;
@@ -163,6 +171,25 @@ TEST(CheckCommandLine, FormsAndOptions) {
       {{"-d", "L"}, "decode L"},
       {{"--decode", "m", "1", " 850668 "}, "decode M 1 850668"},
       {{"-d", "-d", "L", "007"}, "decode L 7"},
+      {{"--encode", "L", "1 2 3 4 5 6", "49,48,47,46,45,44\r"}, "encode L 1 13983816"},
+      {{"--encode", "-g", "5/50+2/12", "6 4 3 2 1+2 1"}, "encode 5/50+2/12 67"},
+      {{"--encode", "m"}, "encode M"},
+      {{"--encode"}, "refused: expected a mode (L or M), then any draws"},
+      {{"--encode", "L", "1 2 3 4 5"},
+       "refused: invalid draw '1 2 3 4 5' for L: a draw has 6 numbers, this one 5"},
+      {{"--encode", "-d", "L"}, "refused: options '--encode' and '-d' exclude each other"},
+      {{"--encode", "--lf", "L"}, "refused: options '--encode' and '--lf' exclude each other"},
+      {{"--check", "6,18,25,30,45 + 2,4", "-g", "5/50+2/12", "a", "-"},
+       "check 5/50+2/12 of 6 18 25 30 45 2 4 a -"},
+      {{"--check=44 3 11 17 25 38", "L"}, "check L of 3 11 17 25 38 44"},
+      {{"--check"}, "refused: option '--check' needs a draw, such as \"3 11 17 25 38 44\""},
+      {{"--check", "1 2 3 4 5 6"}, "refused: expected a mode (L or M), then any files"},
+      {{"--check", "1 2 3 4 5 5", "L", "f"},
+       "refused: invalid draw '1 2 3 4 5 5' for L: no number is drawn twice"},
+      {{"--check", "1 2 3 4 5", "--encode", "L"},
+       "refused: options '--check' and '--encode' exclude each other"},
+      {{"-u", "--check", "1 2 3 4 5 6", "L"},
+       "refused: options '--check' and '-u' exclude each other"},
       {{"--help"}, "help"},
       {{"-h"}, "help"},
       {{"--version"}, "version"},
@@ -179,8 +206,16 @@ TEST(CheckCommandLine, FormsAndOptions) {
        "refused: invalid ticket '0' for L (a whole number from 1 to 13983816)"},
       {{"-d", "M", "850669"},
        "refused: invalid ticket '850669' for M (a whole number from 1 to 850668)"},
-      {{"-d", "L", "5\r"},
-       "refused: invalid ticket '5\\r' for L (a whole number from 1 to 13983816)"},
+      // One CR at the end is a line's end, as on standard input.
+      {{"-d", "L", "5\r", " 6 \r"}, "decode L 5 6"},
+      {{"-d", "L", "5\r\r"},
+       "refused: invalid ticket '5\\r\\r' for L (a whole number from 1 to 13983816)"},
+      {{"-d", "L", "5\r "},
+       "refused: invalid ticket '5\\r ' for L (a whole number from 1 to 13983816)"},
+      {{"-d", "L", "\r"},
+       "refused: invalid ticket '\\r' for L (a whole number from 1 to 13983816)"},
+      {{"-d", "L", "5\n"},
+       "refused: invalid ticket '5\\n' for L (a whole number from 1 to 13983816)"},
       {{"-d", "--", "-L"}, "refused: invalid mode '-L' (L for 6 of 49, M for 5 of 42)"},
       {{"-u", "M", "850669", "f"},
        "refused: count 850669 is above the 850668 tickets of M, and '-u' writes each at most "
@@ -193,6 +228,13 @@ TEST(CheckCommandLine, FormsAndOptions) {
       {{"--random-source=/dev/zero", "L", "5", "f"}, "draw seed=/dev/zero L 5 f"},
       {{"--random-source", "-q", "L", "5", "f"}, "draw seed=-q L 5 f"},
       {{"--random-source="}, "refused: option '--random-source=' needs a file name"},
+      {{"--save-seed", "s.bin", "-u", "L", "5", "f"}, "distinct save=s.bin L 5 f"},
+      {{"--save-seed="}, "refused: option '--save-seed=' needs a file name"},
+      {{"--random-source=a", "--save-seed", "b", "L", "5", "f"},
+       "refused: options '--random-source=a' and '--save-seed' exclude each other: a seed from a "
+       "file is saved already"},
+      {{"-d", "--save-seed=s", "L"},
+       "refused: options '-d' and '--save-seed=s' exclude each other"},
       {{"--random-source"}, "refused: option '--random-source' needs a file name"},
       {{"--random-sourcefile", "L", "5", "f"}, "refused: unknown option '--random-sourcefile'"},
       {{"-d", "-q", "L"}, "refused: options '-d' and '-q' exclude each other"},
@@ -243,8 +285,82 @@ TEST(CheckCommandLine, FormsAndOptions) {
       {{"-g", "L", "5", "f"},
        "refused: invalid game 'L': a game is one or more pools K/N joined by '+', such as 6/49 "
        "or 5/50+2/12"},
-      // Before the game was known, -g was an unknown option: still refused.
-      {{"-gL", "5", "f"}, "refused: unknown option '-gL'"},
+      // A value attached to -g is its game.
+      {{"-gL", "5", "f"},
+       "refused: invalid game 'L': a game is one or more pools K/N joined by '+', such as 6/49 "
+       "or 5/50+2/12"},
+      // One-letter options group, the value of -g attached or apart.
+      {{"-uq", "--lf", "L", "3", "-"}, "distinct quiet lf L 3 -"},
+      {{"-qu", "--draws", "M", "5", "f"}, "distinct draws quiet M 5 f"},
+      {{"-g6/59", "5", "f"}, "draw 6/59 of 45057474 5 f"},
+      {{"-ug", "6/59", "5", "f"}, "distinct 6/59 of 45057474 5 f"},
+      {{"-qg5/50+2/12", "-u", "5", "f"}, "distinct quiet 5/50+2/12 of 139838160 5 f"},
+      {{"-dg", "6/49", "1"}, "decode 6/49 1"},
+      {{"-dg6/49", "-d", "2"}, "decode 6/49 2"},
+      {{"--game", "6/59", "--random-source", "s", "5", "f"}, "draw seed=s 6/59 of 45057474 5 f"},
+      {{"-dq", "L"}, "refused: options '-d' and '-q' exclude each other"},
+      {{"-qd", "-g6/49"}, "refused: options '-d' and '-q' exclude each other"},
+      {{"-uxq", "L", "5", "f"}, "refused: unknown option 'x' in '-uxq'"},
+      {{"-u5", "L", "5", "f"}, "refused: unknown option '5' in '-u5'"},
+      {{"-Uq", "L", "5", "f"}, "refused: unknown option 'U' in '-Uq'"},
+      {{"-ug"}, "refused: option '-g' needs a game, such as 6/49 or 5/50+2/12"},
+      {{"-hq"}, "refused: '-h' takes no other arguments"},
+      {{"-hh"}, "refused: '-h' takes no other arguments"},
+      {{"--quiet=yes", "L", "5", "f"}, "refused: unknown option '--quiet=yes'"},
+      // Before the mode or a game, '-' and a non-letter is no option known;
+      // after a game, as after the mode, it is the count.
+      {{"-5", "L", "5", "f"}, "refused: unknown option '-5'"},
+      {{"-u", "-5"}, "refused: unknown option '-5'"},
+      {{"-g", "6/49", "-5", "f"},
+       "refused: invalid count '-5' (a whole number from 1 to 2147483647, decimal or $/0x "
+       "hexadecimal)"},
+      {{"-g6/49", "-$FFFFFFFF", "-x"}, "draw 6/49 of 13983816 1 -x"},
+      {{"-d", "-g", "6/49", "-5"},
+       "refused: invalid ticket '-5' for 6/49 (a whole number from 1 to 13983816)"},
+      // A game and a mode, in any form.
+      {{"-d", "-g", "6/49", "L", "5"}, "refused: a game replaces the mode: '-g' or 'L', not both"},
+      {{"-g6/49", "m", "5"}, "refused: a game replaces the mode: '-g' or 'm', not both"},
+      {{"--game=6/49", "Lotto"},
+       "refused: a game replaces the mode: '--game=6/49' or 'Lotto', not both"},
+      // Options after a game get the hint options after the mode get.
+      {{"-g", "5/50+2/12", "10", "-", "--draws"},
+       "refused: expected 2 arguments after a game (count, file), got 3; options go before the "
+       "mode: ticketgen --draws -g 5/50+2/12 10 -"},
+      {{"--game=6/59", "10", "f", "-uq", "--random-source", "my seed"},
+       "refused: expected 2 arguments after a game (count, file), got 5; options go before the "
+       "mode: ticketgen -uq --random-source 'my seed' --game=6/59 10 f"},
+      {{"-ug6/59", "10", "f", "-x"},
+       "refused: expected 2 arguments after a game (count, file), got 3"},
+      {{"L", "5", "f", "-uq"},
+       "refused: expected 3 arguments (mode, count, file), got 4; options go before the mode: "
+       "ticketgen -uq L 5 f"},
+      {{"M", "5", "-qg6/49", "f"},
+       "refused: expected 3 arguments (mode, count, file), got 4; options go before the mode: "
+       "ticketgen -qg6/49 M 5 f"},
+      {{"L", "5", "f", "-d"}, "refused: expected 3 arguments (mode, count, file), got 4"},
+      // A game in the mode's place.
+      {{"5/50+2/12", "10", "f"},
+       "refused: invalid mode '5/50+2/12' (L for 6 of 49, M for 5 of 42); did you mean -g "
+       "5/50+2/12?"},
+      {{"-d", "6/49", "1"},
+       "refused: invalid mode '6/49' (L for 6 of 49, M for 5 of 42); did you mean -g 6/49?"},
+      {{"6/49", "5"},
+       "refused: expected 3 arguments (mode, count, file), got 2; did you mean -g 6/49?"},
+      {{"7/6", "5", "f"}, "refused: invalid mode '7/6' (L for 6 of 49, M for 5 of 42)"},
+      // Game names and echoed arguments are shown by their first 64 bytes.
+      {{"-d", "-g", std::string(3000, '0') + "6/49", "0"},
+       "refused: invalid ticket '0' for " + std::string(64, '0') +
+           "... (a whole number from 1 to 13983816)"},
+      {{"-u", "-g", std::string(3000, '0') + "1/1", "2", "f"},
+       "refused: count 2 is above the 1 tickets of " + std::string(64, '0') +
+           "..., and '-u' writes each at most once"},
+      {{std::string(100, '0') + "6/49", "5", "f"},
+       "refused: invalid mode '" + std::string(64, '0') +
+           "'... (L for 6 of 49, M for 5 of 42); did you mean -g " + std::string(64, '0') + "...?"},
+      {{"L", "5", "f", "--random-source", std::string(100, 'a'), std::string(100, ' ')},
+       "refused: expected 3 arguments (mode, count, file), got 6; options go before the mode: "
+       "ticketgen --random-source " +
+           std::string(64, 'a') + "... L 5 f '" + std::string(64, ' ') + "'..."},
   };
   for (const Case& c : cases) EXPECT_EQ(show(CheckCommandLine(c.arguments, false)), c.expected);
   const std::vector<std::string> slash_help{"/?"};

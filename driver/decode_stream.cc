@@ -25,41 +25,6 @@ bool WriteDraw(const TGame& game, std::uint64_t ticket, std::string_view line_en
   return true;
 }
 
-// The input buffer: bytes [Next, End) are still to be read, and a LF is
-// kept just past them, so a scan for the end of a line always stops.
-class TInputBuffer {
- public:
-  TInputBuffer(TByteSource& in, std::size_t size) : in_(in), bytes_(size + 1, '\n') {
-    Next = End = bytes_.data();
-  }
-
-  // Replaces the buffer's bytes by the next ones read: false at the end of
-  // the input or when the read failed (see Status). Once the input has
-  // ended it is not read again, since a terminal would wait for more.
-  bool Refill() {
-    Next = End = bytes_.data();
-    if (!ended_) {
-      const TByteSource::TRead read = in_.Read(bytes_.data(), bytes_.size() - 1);
-      status_ = read.Status;
-      if (!status_.Failed()) End += read.Size;
-      ended_ = End == Next;
-    }
-    *End = '\n';
-    return Next != End;
-  }
-
-  [[nodiscard]] TIoStatus Status() const { return status_; }
-
-  char* Next = nullptr;
-  char* End = nullptr;
-
- private:
-  TByteSource& in_;
-  std::vector<char> bytes_;
-  TIoStatus status_;
-  bool ended_ = false;
-};
-
 }  // namespace
 
 TDecodeOutcome DecodeStream(const TGame& game, TByteSource& in, std::string_view line_end,

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/io_error.h"
 #include "driver/text_output.h"
@@ -24,6 +25,42 @@ class TByteSource {
   virtual ~TByteSource() = default;
   // Reads at most `size` bytes (size > 0) into `data`.
   virtual TRead Read(char* data, std::size_t size) = 0;
+};
+
+// The input buffer of the forms that read lines: bytes [Next, End) are
+// still to be read, and a LF is kept just past them, so a scan for the end
+// of a line always stops.
+class TInputBuffer {
+ public:
+  TInputBuffer(TByteSource& in, std::size_t size) : in_(in), bytes_(size + 1, '\n') {
+    Next = End = bytes_.data();
+  }
+
+  // Replaces the buffer's bytes by the next ones read: false at the end of
+  // the input or when the read failed (see Status). Once the input has
+  // ended it is not read again, since a terminal would wait for more.
+  bool Refill() {
+    Next = End = bytes_.data();
+    if (!ended_) {
+      const TByteSource::TRead read = in_.Read(bytes_.data(), bytes_.size() - 1);
+      status_ = read.Status;
+      if (!status_.Failed()) End += read.Size;
+      ended_ = End == Next;
+    }
+    *End = '\n';
+    return Next != End;
+  }
+
+  [[nodiscard]] TIoStatus Status() const { return status_; }
+
+  char* Next = nullptr;
+  char* End = nullptr;
+
+ private:
+  TByteSource& in_;
+  std::vector<char> bytes_;
+  TIoStatus status_;
+  bool ended_ = false;
 };
 
 // How a decode run ended.

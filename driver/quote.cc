@@ -134,4 +134,9 @@ std::string Quoted(std::string_view text) {
   return '\'' + Escaped(text.substr(0, kShownBytes)) + '\'' + (cut ? "..." : "");
 }
 
+std::string Shortened(std::string_view text) {
+  const bool cut = text.size() > kShownBytes;
+  return Escaped(text.substr(0, kShownBytes)) + (cut ? "..." : "");
+}
+
 }  // namespace ticketgen

@@ -44,4 +44,8 @@ std::string Escaped(std::string_view text);
 // gives a diagnostic of one short line.
 std::string Quoted(std::string_view text);
 
+// The same without the quotes, for text a diagnostic shows bare, such as a
+// game's name.
+std::string Shortened(std::string_view text);
+
 }  // namespace ticketgen

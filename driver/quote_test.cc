@@ -158,6 +158,9 @@ TEST(Quoted, ShowsTheFirst64BytesOfAnArgument) {
   std::string shown;
   for (int i = 0; i < 64; ++i) shown += "\\x1b";
   EXPECT_EQ(Quoted(escapes), "'" + shown + "'...");
+  // Shown bare, as a game's name is, the same bytes.
+  EXPECT_EQ(Shortened(bytes64), bytes64);
+  EXPECT_EQ(Shortened(escapes), shown + "...");
 }
 
 TEST(Escaped, IsQuotedWithoutQuotesOrLimit) {

@@ -303,6 +303,13 @@ TEST(TRun, EachGameWritesItsTicketsOrTheirDraws) {
       ParsedGame("12/24"),
       ParsedGame("1/1"),
       ParsedGame("3/999+3/999+1/13"),
+      // The shapes of L and M followed by another pool.
+      ParsedGame("6/49+1/2"),
+      ParsedGame("5/42+2/10"),
+      // Tickets of up to 14 digits, of 15, and more than half of 2^64.
+      ParsedGame("22/50"),
+      ParsedGame("23/50"),
+      ParsedGame("30/67"),
   };
   for (const TGame& game : games) {
     for (const bool draws : {false, true}) {

@@ -55,6 +55,11 @@ std::uint64_t ParseTicket(std::string_view text, std::uint64_t range) {
   return ticket.Ticket();
 }
 
+std::uint64_t ParseTicketArgument(std::string_view text, std::uint64_t range) {
+  if (text.ends_with('\r')) text.remove_suffix(1);
+  return ParseTicket(text, range);
+}
+
 void TTicketLine::Add(std::string_view bytes) {
   if (bom_open_) {
     while (!bytes.empty() && bom_matched_ < kByteOrderMark.size() &&

@@ -53,6 +53,11 @@ class TTicketText {
 // The ticket number `text` holds, or 0 when it holds none of 1..range.
 std::uint64_t ParseTicket(std::string_view text, std::uint64_t range);
 
+// A ticket number given as an argument: as ParseTicket, with one CR at its
+// end taken for the end of a line, as on standard input. So the tool's own
+// CR LF lines, split into arguments at their LF (by xargs), read as they are.
+std::uint64_t ParseTicketArgument(std::string_view text, std::uint64_t range);
+
 // One line of input, read as a ticket number: the line end (LF, with a CR
 // directly before it, or the end of the input after a CR) is not part of
 // it. Its bytes arrive in pieces; a CR at the end of a piece is held back

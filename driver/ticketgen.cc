@@ -13,7 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "CryptAPI2/crypt_api2.h"
 #include "driver/arguments.h"
+#include "driver/check_stream.h"
 #include "driver/command_line.h"
 #include "driver/decode_stream.h"
 #include "driver/quote.h"
@@ -29,6 +31,8 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: ticketgen [OPTION...] L|M|-g GAME COUNT FILE\n"
     "       ticketgen --decode L|M|-g GAME [TICKET...]\n"
+    "       ticketgen --encode L|M|-g GAME [DRAW...]\n"
+    "       ticketgen --check DRAW L|M|-g GAME [FILE...]\n"
     "       ticketgen --help | --version\n";
 
 constexpr std::string_view kHelp =
@@ -61,9 +65,22 @@ constexpr std::string_view kHelp =
     "      --lf        end each line in LF alone instead of CR LF\n"
     "      --random-source=FILE\n"
     "                  take the seed from FILE instead of the system's source,\n"
-    "                  to repeat a run exactly (for tests, never for play)\n"
+    "                  to repeat a run exactly: for tests, and to audit a run\n"
+    "                  from the seed it saved; never to draw tickets for play\n"
+    "      --save-seed=FILE\n"
+    "                  write the seed drawn from the system's source to the new\n"
+    "                  FILE (readable by its owner alone) before the tickets,\n"
+    "                  so that --random-source=FILE repeats the run\n"
     "  -d, --decode    print the numbers of each TICKET, or of each line of\n"
     "                  standard input, ascending, one draw per line\n"
+    "      --encode    print the ticket number of each DRAW, or of each line of\n"
+    "                  standard input: each pool's numbers in any order,\n"
+    "                  separated by blanks or commas, pools by + (\"1,2,3,4,5+6,7\")\n"
+    "      --check DRAW\n"
+    "                  print how many numbers of each ticket in each FILE (or\n"
+    "                  standard input; ticket numbers or draws) match DRAW,\n"
+    "                  then the count of tickets of each tier and the count\n"
+    "                  expected of as many random tickets\n"
 #ifdef _WIN32
     "  -h, --help, /?  print this help\n"
 #else
@@ -208,6 +225,87 @@ int RunDecode(const TCommand& command, platform::EStandardOutput standard_output
   return StandardOutputFailed(outcome.Status);
 }
 
+// The exit status after a run of --encode or --check ended, reading `input`
+// ("standard input" or a file's name, quoted).
+int LinesEnded(const TLinesOutcome& outcome, std::string_view input) {
+  switch (outcome.Kind) {
+    case TLinesOutcome::EKind::Done:
+      return 0;
+    case TLinesOutcome::EKind::BadLine:
+      WriteStandardError(Diagnostic(std::string(input) + ", line " + std::to_string(outcome.Line) +
+                                    ": " + outcome.Refusal));
+      return 1;
+    case TLinesOutcome::EKind::ReadFailed:
+      WriteStandardError(Diagnostic(outcome.Status == kStdinNotOpen
+                                        ? "read error: standard input is closed"
+                                        : "read error: " + std::string(input) + ": " +
+                                              platform::ErrorText(outcome.Status.Code)));
+      return 1;
+    case TLinesOutcome::EKind::WriteFailed:
+      break;
+  }
+  return StandardOutputFailed(outcome.Status);
+}
+
+int RunEncode(const TCommand& command, platform::EStandardOutput standard_output,
+              bool input_closed) {
+  THandleSink sink(standard_output);
+  TTextOutput out(sink, platform::IsTerminal(platform::StandardOutput()));
+  TStandardInput in(input_closed);
+  return LinesEnded(command.Tickets.empty()
+                        ? EncodeStream(*command.Game, in, platform::kTextLineEnd, out)
+                        : WriteTicketNumbers(command.Tickets, platform::kTextLineEnd, out),
+                    "standard input");
+}
+
+// An input file of --check.
+class TFileInput final : public TByteSource {
+ public:
+  explicit TFileInput(platform::TFileHandle handle) : handle_(handle) {}
+  TFileInput(const TFileInput&) = delete;
+  TFileInput& operator=(const TFileInput&) = delete;
+  ~TFileInput() override { (void)platform::CloseFile(handle_); }
+  TRead Read(char* data, std::size_t size) override {
+    TRead read;
+    read.Status = {platform::ReadSome(handle_, data, size, &read.Size)};
+    return read;
+  }
+
+ private:
+  platform::TFileHandle handle_;
+};
+
+int RunCheck(const TCommand& command, platform::EStandardOutput standard_output,
+             bool input_closed) {
+  THandleSink sink(standard_output);
+  TTextOutput out(sink, platform::IsTerminal(platform::StandardOutput()));
+  TChecker checker(*command.Game, command.Winning, platform::kTextLineEnd, out);
+  TStandardInput standard_input(input_closed);
+  if (command.Files.empty()) {
+    if (const int status = LinesEnded(checker.Read(standard_input), "standard input")) {
+      return status;
+    }
+  }
+  for (const std::string& name : command.Files) {
+    if (name == "-") {
+      if (const int status = LinesEnded(checker.Read(standard_input), "standard input")) {
+        return status;
+      }
+      continue;
+    }
+    platform::TFileHandle handle{};
+    if (const int error = platform::OpenInputFile(name, &handle)) {
+      out.Flush();
+      WriteStandardError(
+          Diagnostic("cannot open " + Quoted(name) + ": " + platform::ErrorText(error)));
+      return out.Status().Failed() ? StandardOutputFailed(out.Status()) : 1;
+    }
+    TFileInput file(handle);
+    if (const int status = LinesEnded(checker.Read(file), Quoted(name))) return status;
+  }
+  return LinesEnded(checker.Finish(), "standard input");
+}
+
 // The run's outputs, open: the file and how it is written, and how standard
 // output is written, if at all. A "device" here is one written at once: a
 // character device other than the null device.
@@ -232,8 +330,9 @@ std::optional<std::string> OpenOutputs(const TCommand& command,
   const std::string& name = command.Run.FileName;
   const bool stdout_open = standard_output == platform::EStandardOutput::Open;
   // Decided before the file is created, which would truncate it. A closed
-  // standard output is reached only as "-": any other name is a file.
-  outputs.FileIsStdout = name == "-" || (stdout_open && platform::IsStandardOutput(name));
+  // standard output keeps its names, so that a write to it by any of them
+  // is reported, not lost in whatever holds its descriptor.
+  outputs.FileIsStdout = name == "-" || platform::IsStandardOutput(name);
   if (outputs.FileIsStdout) {
     outputs.File = platform::StandardOutput();
     if (!stdout_open) outputs.FileStatus = kStdoutNotOpen;
@@ -288,12 +387,39 @@ std::optional<std::string> ReadSeed(const std::string& name,
   return std::nullopt;
 }
 
+// Writes a seed's bytes to the new file `name`, or says why it cannot.
+std::optional<std::string> SaveSeed(const std::string& name,
+                                    const std::array<std::uint8_t, kIsaacSeedBytes>& seed) {
+  platform::TFileHandle handle{};
+  if (const int error = platform::CreateNewPrivateFile(name, &handle)) {
+    return "cannot create the seed file " + Quoted(name) + ": " + platform::ErrorText(error);
+  }
+  int error = platform::WriteAll(handle, reinterpret_cast<const char*>(seed.data()), seed.size());
+  const int closed = platform::CloseFile(handle);
+  if (error == 0) error = closed;
+  if (error == 0) return std::nullopt;
+  // A seed cut short repeats no run: it goes, so that nothing is written.
+  (void)platform::RemoveFile(name);
+  return "cannot write the seed file " + Quoted(name) + ": " + platform::ErrorText(error);
+}
+
 // Seeds `state` from the system's cryptographic source, or from the file
-// --random-source names; says why when it cannot.
+// --random-source names; with --save-seed, writes the seed's bytes to its
+// file first; says why when it cannot.
 std::optional<std::string> Seed(const TCommand& command, TIsaacState& state) {
   if (command.RandomSource) {
     std::array<std::uint8_t, kIsaacSeedBytes> seed{};
     if (auto refusal = ReadSeed(*command.RandomSource, seed)) return refusal;
+    IsaacSeedFromBytes(state, seed);
+    return std::nullopt;
+  }
+  if (command.SaveSeed) {
+    // Written as --random-source reads it, and read back the same way.
+    std::array<std::uint8_t, kIsaacSeedBytes> seed{};
+    if (!FillSystemRandom(seed.data(), static_cast<std::int32_t>(seed.size()))) {
+      return "the system's cryptographic random source failed";
+    }
+    if (auto refusal = SaveSeed(*command.SaveSeed, seed)) return refusal;
     IsaacSeedFromBytes(state, seed);
     return std::nullopt;
   }
@@ -303,8 +429,6 @@ std::optional<std::string> Seed(const TCommand& command, TIsaacState& state) {
 
 int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, const char* argv0) {
   const TRunRequest& request = command.Run;
-  // Allocated before the file is touched, so that a lack of memory leaves
-  // it alone.
   std::optional<TTicketSet> written;
   if (command.Distinct) {
     // Refused with a diagnostic of its own: the new-handler that ends the
@@ -340,6 +464,8 @@ int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, 
   if (const int early = platform::StopRequest()) return platform::EndAfterStopRequest(early);
   TOutputs outputs;
   if (const auto refusal = OpenOutputs(command, standard_output, outputs)) {
+    // An open that a request to stop ended (a FIFO nobody opens) ends by it.
+    if (const int stop = platform::StopRequest()) return platform::EndAfterStopRequest(stop);
     WriteStandardError(Diagnostic(*refusal));
     return 1;
   }
@@ -354,6 +480,12 @@ int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, 
   const auto failure = run.Write(state, file, outputs.CounterShown ? &console : nullptr);
   const int request_to_stop = platform::StopRequest();
   if (failure) {
+    // A write that a request to stop gave up on (its reader takes nothing
+    // more) ends the run by the request, as if the write had not waited.
+    if (request_to_stop != 0 && !failure->Status().OwnCode &&
+        platform::IsGivenUp(failure->Status().Code)) {
+      return platform::EndAfterStopRequest(request_to_stop);
+    }
     // Tickets into a pipe whose reader has gone end as any filter ends
     // there; a counter's pipe, and every other failure, are reported.
     if (outputs.FileIsStdout && failure->Site() != ECheckSite::StdoutWrite &&
@@ -388,6 +520,10 @@ int Run(int argc, const char* const* argv) {
       return PrintText(kVersion, standard_output);
     case EForm::Decode:
       return RunDecode(command, standard_output, streams.InputClosed);
+    case EForm::Encode:
+      return RunEncode(command, standard_output, streams.InputClosed);
+    case EForm::Check:
+      return RunCheck(command, standard_output, streams.InputClosed);
     case EForm::Draw:
       break;
   }

@@ -49,6 +49,7 @@ TEST(ParseGame, AcceptedAndRefused) {
       {"1/999", 999},
       {"006/049", 13983816},  // leading zeros
       {"20/80+2/3", 10605948426636522960u},
+      {"30/67", 9989690752182277136u},  // more than half of 2^64
       {"1/1+1/1+1/1", 1},
       {"0/49", 0, bounds},
       {"7/6", 0, bounds},
@@ -181,6 +182,17 @@ TEST(TGame, WorkedExamplesOfATwoPoolGame) {
   const std::string last(long_line.data(), big.WriteDraw(1998, "\n", long_line.data()));
   EXPECT_EQ(last.substr(0, 8), "2 3 4 5 ");
   EXPECT_EQ(last.substr(last.size() - 13), " 998 999 + 2\n");
+  // The shapes of L and M followed by another pool are games of their own,
+  // not the lotteries.
+  const auto game_text = [](std::string_view shape, std::uint64_t ticket) {
+    const TGame other = Game(shape);
+    std::vector<char> room(other.MaxLine());
+    return std::string(room.data(), other.WriteDraw(ticket, "\n", room.data()));
+  };
+  EXPECT_EQ(game_text("6/49+1/2", 2), "1 2 3 4 5 6 + 2\n");
+  EXPECT_EQ(game_text("6/49+1/2", 27967632), "44 45 46 47 48 49 + 2\n");
+  EXPECT_EQ(game_text("5/42+2/10", 1), "1 2 3 4 5 + 1 2\n");
+  EXPECT_EQ(game_text("5/42+2/10", 38280060), "38 39 40 41 42 + 9 10\n");
 }
 
 using testing::TWide;

@@ -82,9 +82,11 @@ struct TStandardStreams {
 
 // Readies the standard streams for the run: a vanished reader and a file
 // grown past the size limit become ordinary write errors instead of
-// signals, and a standard descriptor that is closed gets the null device,
-// so no file opened later can take its place. Answers whether standard
-// output and standard input were open when the tool started.
+// signals, and a standard descriptor that is closed is taken, so no file
+// opened later can take its place: standard input and error by the null
+// device, standard output (on POSIX systems) by an object of its own that
+// only its own names reach. Answers whether standard output and standard
+// input were open when the tool started.
 [[nodiscard]] TStandardStreams SetUpStandardStreams();
 
 [[nodiscard]] TFileHandle StandardInput();
@@ -93,8 +95,9 @@ struct TStandardStreams {
 
 // Whether `name` names the very object standard output already writes to
 // (a regular file, a pipe, a FIFO, a socket or a device, as /dev/stdout and
-// /dev/fd/1 do), so that it must be written through standard output rather
-// than opened, and truncated, again. A name that cannot be looked up is not.
+// /dev/fd/1 do), or that holds its place when it was closed, so that it must
+// be written through standard output rather than opened, and truncated,
+// again. A name that cannot be looked up is not.
 [[nodiscard]] bool IsStandardOutput(const std::string& name);
 
 // Whether `file` and `output` are one terminal, opened under two names (a
@@ -104,10 +107,19 @@ struct TStandardStreams {
 
 // Creates (or truncates) `name` for writing; others may read it meanwhile.
 // The name is UTF-8 on Windows and passed on as wide text, so every name
-// the system allows can be created, whatever the code page.
+// the system allows can be created, whatever the code page. The open of a
+// FIFO, which waits for its reader, gives up (IsGivenUp) once a request to
+// stop has come (POSIX).
 [[nodiscard]] TErrorCode CreateOutputFile(const std::string& name, TFileHandle* handle);
 // Opens the existing `name` for reading.
 [[nodiscard]] TErrorCode OpenInputFile(const std::string& name, TFileHandle* handle);
+// Creates `name` for writing, as a new file only (an existing one is an
+// error and stays as it is), readable by its owner alone where the system
+// has file modes.
+[[nodiscard]] TErrorCode CreateNewPrivateFile(const std::string& name, TFileHandle* handle);
+// Removes the file `name`, such as one the tool created but could not write
+// whole.
+[[nodiscard]] TErrorCode RemoveFile(const std::string& name);
 // Tells whether what is written to `handle` must be passed on at once
 // rather than in whole blocks: so for a character device such as a terminal,
 // whose reader sees each write as it comes, but not for the null device,
@@ -119,7 +131,9 @@ struct TStandardStreams {
 // Writes all `size` bytes, continuing after short counts and interrupts,
 // and waiting, where the handle was left non-blocking by whoever shares it
 // (O_NONBLOCK, or a pipe in PIPE_NOWAIT mode), until it takes more (its
-// flags are left as they are).
+// flags are left as they are). Once a request to stop has come (POSIX), a
+// write that has to wait gives up (IsGivenUp) unless the handle takes more
+// within a fifth of a second.
 [[nodiscard]] TErrorCode WriteAll(TFileHandle handle, const char* data, std::size_t size);
 [[nodiscard]] TErrorCode CloseFile(TFileHandle handle);
 
@@ -134,6 +148,9 @@ struct TStandardStreams {
 
 // Whether a write failed because its reader has gone (a pipe's, a socket's).
 [[nodiscard]] bool IsBrokenPipe(TErrorCode code);
+
+// Whether a call gave up waiting because a request to stop has come.
+[[nodiscard]] bool IsGivenUp(TErrorCode code);
 
 // Ends the process the way a program ends whose reader has gone: on POSIX
 // systems by the signal SIGPIPE with its default action, as the standard
@@ -160,9 +177,12 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 // From here on, a request to stop (SIGINT, SIGTERM or SIGHUP; on Windows
 // Ctrl-C, Ctrl-Break or the console closing) is only noted in gStopRequest,
-// so that the run can end after a whole line. A second request ends the
-// process at once, as the first would have. A signal that the tool's parent
-// had set to be ignored stays ignored.
+// so that the run can end after a whole line. On POSIX systems only the
+// first request counts, however many copies of it arrive, and from then on
+// every blocking call is interrupted every 10 ms, so that a write or an open
+// that waits gives up (IsGivenUp) whenever it began. On Windows a second
+// request ends the process at once, as the first would have. A signal that
+// the tool's parent had set to be ignored stays ignored.
 void CatchStopRequests();
 
 // Ends the process as `request` would have ended it had it not been caught:

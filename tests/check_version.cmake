@@ -1,5 +1,6 @@
 # Fails unless the manual page, the README and the Debian changelog name the
-# project's version.
+# project's version: the manual in its .Os line, the changelog in its latest
+# entry, the README anywhere (its build, ZIP and package names).
 foreach(document docs/ticketgen.1 README.md packaging/debian/changelog)
   file(READ "${SOURCE}/${document}" text)
   string(FIND "${text}" "${VERSION}" at)
@@ -7,4 +8,13 @@ foreach(document docs/ticketgen.1 README.md packaging/debian/changelog)
     message(FATAL_ERROR "${document} does not name version ${VERSION}")
   endif()
 endforeach()
+string(REPLACE "." "\\." _version "${VERSION}")
+file(STRINGS "${SOURCE}/docs/ticketgen.1" os REGEX "^\\.Os ")
+if(NOT os MATCHES "^\\.Os ticketgen ${_version}$")
+  message(FATAL_ERROR "the manual's '${os}' is not version ${VERSION}")
+endif()
+file(STRINGS "${SOURCE}/packaging/debian/changelog" entry LIMIT_COUNT 1)
+if(NOT entry MATCHES "^ticketgen \\(${_version}\\) ")
+  message(FATAL_ERROR "the changelog's latest entry, '${entry}', is not version ${VERSION}")
+endif()
 message(STATUS "docs name version ${VERSION}")

@@ -48,211 +48,6 @@
 namespace ticketgen::cli_test {
 namespace {
 
-enum class EStdout {
-  File,               // a regular file, read after the run
-  Pipe,               // a pipe the test reads to its end
-  Closed,             // no descriptor 1 at all
-  DevFull,            // every write fails with ENOSPC
-  DevNull,            // a character device that takes everything
-  PipeWithoutReader,  // every write fails with EPIPE
-  PipeReadOneLine,    // the reader takes one line and goes, as `| head -n 1` does
-  AppendToFile,       // the regular file, opened for appending, not truncated
-  Terminal,           // a pseudo-terminal in raw mode, read after the run
-  // A regular file that the test writes "header\n" to before the run and
-  // "footer\n" after it, through the one open file the tool shares, as
-  // `{ echo header; ticketgen ...; echo footer; } > file` does.
-  GroupedFile,
-  Socket,  // a stream socket the test reads to its end
-};
-
-// A signal the test sends the tool once it is writing: as soon as the file
-// `once_written` has bytes in it.
-struct TSignalAfter {
-  int signal;
-  std::string once_written;
-};
-
-// A system call made to fail on descriptors 3 and up, so on the output file
-// but never on the standard streams, as a failing disk or network file
-// system would make it fail.
-struct TFileFault {
-  long syscall;  // SYS_write or SYS_close
-  int error;     // the errno it fails with; 0 makes it return 0 (no progress)
-};
-
-struct TRunOptions {
-  EStdout out = EStdout::File;
-  // Makes getrandom fail, as a sandbox without it would.
-  bool deny_getrandom = false;
-  std::optional<TFileFault> file_fault = std::nullopt;
-  // Runs as user nobody, since root may write anywhere.
-  bool as_nobody = false;
-  // RLIMIT_FSIZE for the tool, with SIGXFSZ at its default action, as a
-  // shell's `ulimit -f` leaves it. Standard output must not be a regular file
-  // then, or it would meet the limit too (standard error is always a pipe).
-  std::optional<rlim_t> file_size_limit = std::nullopt;
-  // For EStdout::Pipe and PipeWithoutReader: O_NONBLOCK set on the open file
-  // description the tool's standard output shares with the test, as a parent
-  // that made its end of the pipe non-blocking leaves it; and the test starts
-  // reading only after `read_after`, so that the pipe fills first.
-  bool stdout_nonblocking = false;
-  std::chrono::milliseconds read_after{0};
-  mode_t umask = 022;
-  // Standard input and error closed instead of inherited and a pipe.
-  bool stdin_closed = false;
-  bool stderr_closed = false;
-  // Standard input: a file holding this text; /dev/null when null.
-  const std::string* input = nullptr;
-  // With EStdout::Terminal: the terminal is the tool's controlling
-  // terminal, the one /dev/tty stands for.
-  bool controlling_terminal = false;
-  std::optional<TSignalAfter> signal_after = std::nullopt;
-  // RLIMIT_AS, as `ulimit -v` sets it (in bytes here).
-  std::optional<rlim_t> address_space = std::nullopt;
-  // RLIMIT_CPU in seconds: a run that should end at once but draws on ends
-  // by SIGXCPU instead of running for minutes.
-  std::optional<rlim_t> cpu_seconds = std::nullopt;
-  // SIGPIPE blocked by the parent, a mask the tool inherits.
-  bool sigpipe_blocked = false;
-  // A signal the parent ignores, as nohup leaves SIGHUP; the tool inherits it.
-  int ignored_signal = 0;
-  // Writes of more than this many bytes to standard output fail (EMSGSIZE).
-  std::optional<std::uint32_t> stdout_write_limit = std::nullopt;
-  // The program run instead of the tool as built.
-  std::string binary = TICKETGEN_BINARY;
-};
-
-struct TRun {
-  int status = -1;  // -1 when a signal ended the process
-  int signal = 0;   // the signal that ended it
-  std::string out;  // standard output, when it went to a file or EStdout::Pipe
-  std::string err;
-  // With stdout_nonblocking and EStdout::Pipe: whether the pipe was still
-  // non-blocking after the run, the tool having left its flags alone.
-  bool stdout_still_nonblocking = false;
-};
-
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-// Installs a seccomp filter in the child, or ends it with status 125.
-void InstallFilter(std::span<sock_filter> filter) {
-  sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-    _exit(125);
-  }
-}
-
-// Makes getrandom fail with ENOSYS, as a sandbox without it would.
-void DenyGetrandom() {
-  sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getrandom, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  InstallFilter(filter);
-}
-
-// Makes writes to standard output of more than `limit` bytes fail.
-void LimitStdoutWrites(std::uint32_t limit) {
-  sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_write, 0, 5),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 1, 0, 3),
-      // The size's low 32 bits (x86-64 is little-endian).
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-      BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, limit, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EMSGSIZE & SECCOMP_RET_DATA)),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  InstallFilter(filter);
-}
-
-void FailOnFiles(const TFileFault& fault) {
-  sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(fault.syscall), 0, 3),
-      // The descriptor's low 32 bits (x86-64 is little-endian).
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
-      BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 3, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K,
-               SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(fault.error) & SECCOMP_RET_DATA)),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  InstallFilter(filter);
-}
-
-// Reads both pipes to their end, appending to `out` and `err`; a descriptor
-// of -1 is left out. Closes the descriptors; `out_fd` as soon as `out` holds
-// a whole line when `one_line`. With `out_ends_with_err`, the out pipe has
-// another writer that stays open (the test's own), so it ends when err
-// ends, which happens when the tool exits: what is left in it then is read
-// without waiting.
-void Drain(int out_fd, int err_fd, std::string* out, std::string* err,
-           bool out_ends_with_err = false, bool one_line = false) {
-  std::array<pollfd, 2> fds{{{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}}};
-  const std::array<std::string*, 2> texts{out, err};
-  std::array<char, 4096> chunk{};
-  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-    if (out_ends_with_err && fds[1].fd < 0 && fds[0].fd >= 0) {
-      fcntl(fds[0].fd, F_SETFL, O_NONBLOCK);
-      ssize_t got = 0;
-      while ((got = read(fds[0].fd, chunk.data(), chunk.size())) > 0) {
-        out->append(chunk.data(), static_cast<std::size_t>(got));
-      }
-      close(fds[0].fd);
-      break;
-    }
-    if (poll(fds.data(), fds.size(), -1) < 0) {
-      if (errno == EINTR) continue;
-      ADD_FAILURE() << "poll: " << std::strerror(errno);
-      return;
-    }
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      const ssize_t got = read(fds[i].fd, chunk.data(), chunk.size());
-      if (got > 0) {
-        texts[i]->append(chunk.data(), static_cast<std::size_t>(got));
-      }
-      const bool enough = i == 0 && one_line && texts[i]->find('\n') != std::string::npos;
-      if (enough || got == 0 || (got < 0 && errno != EINTR)) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-      }
-    }
-  }
-}
-
-// The controlling side of a new pseudo-terminal, close-on-exec.
-int OpenTerminal() {
-  const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  EXPECT_GE(terminal, 0);
-  EXPECT_EQ(grantpt(terminal), 0);
-  EXPECT_EQ(unlockpt(terminal), 0);
-  return terminal;
-}
-
-// What is waiting on the controlling side of a terminal whose other side is
-// closed; closes it.
-std::string ReadTerminal(int terminal) {
-  std::string text;
-  std::array<char, 4096> chunk{};
-  for (;;) {
-    const ssize_t got = read(terminal, chunk.data(), chunk.size());
-    if (got > 0) {
-      text.append(chunk.data(), static_cast<std::size_t>(got));
-    } else if (got == 0 || errno != EINTR) {
-      break;  // EIO: all read, the other side is closed
-    }
-  }
-  close(terminal);
-  return text;
-}
-
 // A file that a failing write cut short, and the counter of that run:
 // whole 128-byte blocks only, complete lines and then the start of the line
 // that the last block cut, which may end between its CR and its LF; the
@@ -273,234 +68,6 @@ void ExpectWholeBlocksAndTheCounter(const std::string& content, const std::strin
   EXPECT_GE(counted, static_cast<long>(lines.size()));
   EXPECT_LE(counted, static_cast<long>(lines.size()) + 128 / 3);  // lines of 3 bytes at least
 }
-
-// The command that starts the tool. A cross build runs it under the
-// emulator the tests themselves run under (TICKETGEN_EMULATOR: the program,
-// found on PATH, and its options, one blank apart).
-#ifdef TICKETGEN_EMULATOR
-constexpr bool kEmulated = true;
-#else
-constexpr bool kEmulated = false;
-#define TICKETGEN_EMULATOR ""
-#endif
-// Why the tests that make a system call fail by a seccomp filter are
-// skipped under emulation.
-constexpr const char* kNoSeccompUnderEmulation =
-    "user-mode emulation refuses seccomp filters (prctl(PR_SET_SECCOMP) answers EINVAL, since a "
-    "filter would apply to the emulator's own system calls), and this needs one to make a system "
-    "call fail";
-
-std::vector<std::string> ToolCommand(const std::string& binary,
-                                     const std::vector<std::string>& arguments) {
-  std::vector<std::string> command;
-  std::istringstream words(TICKETGEN_EMULATOR);
-  for (std::string word; words >> word;) command.push_back(word);
-  command.push_back(binary);
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  return command;
-}
-
-// `command` as execvp takes it, ended by a null pointer; it points into
-// `command`, which must outlive it.
-std::vector<char*> Argv(const std::vector<std::string>& command) {
-  std::vector<char*> argv;
-  for (const auto& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  return argv;
-}
-
-class CliTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // In TMPDIR when it is set, so that a run can keep its files apart.
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "ticketgen-cli-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code error;
-    std::filesystem::remove_all(dir_, error);
-    EXPECT_FALSE(error) << error.message();
-  }
-
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
-  // Runs the tool with `arguments`; standard error always goes to a pipe.
-  TRun Run(const std::vector<std::string>& arguments, const TRunOptions& options = {}) {
-    const std::string out_path = Path("stdout");
-    std::array<int, 2> out_pipe{-1, -1};
-    std::array<int, 2> err_pipe{-1, -1};
-    EXPECT_EQ(pipe2(err_pipe.data(), O_CLOEXEC), 0);
-    if (options.out == EStdout::Pipe || options.out == EStdout::PipeWithoutReader ||
-        options.out == EStdout::PipeReadOneLine) {
-      EXPECT_EQ(pipe2(out_pipe.data(), O_CLOEXEC), 0);
-    }
-    if (options.out == EStdout::Socket) {
-      EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, out_pipe.data()), 0);
-    }
-    const int grouped = options.out == EStdout::GroupedFile
-                            ? open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)
-                            : -1;
-    if (grouped >= 0) {
-      EXPECT_EQ(write(grouped, "header\n", 7), 7);
-    }
-    const std::string in_path = Path("stdin");
-    if (options.input != nullptr) WriteFile(in_path, *options.input);
-    if (options.stdout_nonblocking) {
-      EXPECT_EQ(fcntl(out_pipe[1], F_SETFL, O_NONBLOCK), 0);
-    }
-    if (options.out == EStdout::PipeWithoutReader) {
-      close(out_pipe[0]);  // the reader is gone before the tool starts
-      out_pipe[0] = -1;
-    }
-    const int terminal = options.out == EStdout::Terminal ? OpenTerminal() : -1;
-    const std::vector<std::string> command = ToolCommand(options.binary, arguments);
-    std::vector<char*> argv = Argv(command);
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-      // Opened close-on-exec, so that only the copies made by dup2 remain.
-      if (options.stderr_closed) {
-        close(2);
-      } else {
-        dup2(err_pipe[1], 2);
-      }
-      switch (options.out) {
-        case EStdout::File:
-          dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600), 1);
-          break;
-        case EStdout::Pipe:
-        case EStdout::PipeWithoutReader:
-        case EStdout::PipeReadOneLine:
-        case EStdout::Socket:
-          dup2(out_pipe[1], 1);
-          break;
-        case EStdout::GroupedFile:
-          dup2(grouped, 1);
-          break;
-        case EStdout::Closed:
-          close(1);
-          break;
-        case EStdout::DevFull:
-          dup2(open("/dev/full", O_WRONLY | O_CLOEXEC), 1);
-          break;
-        case EStdout::DevNull:
-          dup2(open("/dev/null", O_WRONLY | O_CLOEXEC), 1);
-          break;
-        case EStdout::AppendToFile:
-          dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600), 1);
-          break;
-        case EStdout::Terminal: {
-          // Only a new session's leader can take a controlling terminal.
-          if (options.controlling_terminal) setsid();
-          const int slave = open(ptsname(terminal), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-          if (options.controlling_terminal) ioctl(slave, TIOCSCTTY, 0);
-          termios raw{};
-          tcgetattr(slave, &raw);
-          cfmakeraw(&raw);
-          tcsetattr(slave, TCSANOW, &raw);
-          dup2(slave, 1);
-          break;
-        }
-      }
-      if (options.stdin_closed) {
-        close(0);
-      } else {
-        dup2(open(options.input != nullptr ? in_path.c_str() : "/dev/null", O_RDONLY | O_CLOEXEC),
-             0);
-      }
-      umask(options.umask);
-      // Relative file names are the test's own.
-      if (chdir(dir_.c_str()) != 0) _exit(123);
-      if (options.file_size_limit) {
-        const rlimit limit{*options.file_size_limit, *options.file_size_limit};
-        if (std::signal(SIGXFSZ, SIG_DFL) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-          _exit(124);
-        }
-      }
-      if (options.sigpipe_blocked) {
-        sigset_t pipe_only;
-        sigemptyset(&pipe_only);
-        sigaddset(&pipe_only, SIGPIPE);
-        sigprocmask(SIG_BLOCK, &pipe_only, nullptr);
-      }
-      if (options.ignored_signal != 0) (void)std::signal(options.ignored_signal, SIG_IGN);
-      if (options.cpu_seconds) {
-        const rlimit limit{*options.cpu_seconds, *options.cpu_seconds + 5};
-        if (setrlimit(RLIMIT_CPU, &limit) != 0) _exit(124);
-      }
-      if (options.deny_getrandom) DenyGetrandom();
-      if (options.file_fault) FailOnFiles(*options.file_fault);
-      if (options.stdout_write_limit) LimitStdoutWrites(*options.stdout_write_limit);
-      if (options.as_nobody && geteuid() == 0 &&
-          (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
-        _exit(126);
-      }
-      // Last, so that nothing the test's child does meets the limit.
-      if (options.address_space) {
-        const rlimit limit{*options.address_space, *options.address_space};
-        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);
-      }
-      execvp(argv[0], argv.data());
-      _exit(127);
-    }
-    close(err_pipe[1]);
-    // The test's copy of a non-blocking pipe's writing end is kept, to read
-    // its flags after the run.
-    const int kept_out =
-        options.stdout_nonblocking && options.out == EStdout::Pipe ? out_pipe[1] : -1;
-    if (out_pipe[1] >= 0 && kept_out < 0) close(out_pipe[1]);
-    std::this_thread::sleep_for(options.read_after);
-    std::thread signaller;
-    if (options.signal_after) {
-      signaller = std::thread([pid, signal_after = *options.signal_after] {
-        using namespace std::chrono_literals;
-        std::error_code error;
-        const auto written = [&] {
-          const auto size = std::filesystem::file_size(signal_after.once_written, error);
-          return !error && size > 0;
-        };
-        for (int tries = 0; tries < 6000 && !written(); ++tries) std::this_thread::sleep_for(10ms);
-        kill(pid, signal_after.signal);
-      });
-    }
-    TRun run;
-    int wait_status = 0;
-    if (terminal >= 0) {
-      // A few lines only: they fit in the terminal's buffer, where they stay
-      // after the tool has ended and its side of the terminal is closed.
-      Drain(-1, err_pipe[0], nullptr, &run.err);
-      EXPECT_EQ(waitpid(pid, &wait_status, 0), pid);
-      run.out = ReadTerminal(terminal);
-    } else {
-      Drain(out_pipe[0], err_pipe[0], &run.out, &run.err, kept_out >= 0,
-            options.out == EStdout::PipeReadOneLine);
-      EXPECT_EQ(waitpid(pid, &wait_status, 0), pid);
-    }
-    if (signaller.joinable()) signaller.join();
-    if (grouped >= 0) {
-      EXPECT_EQ(write(grouped, "footer\n", 7), 7);
-      close(grouped);
-    }
-    if (kept_out >= 0) {
-      const int flags = fcntl(kept_out, F_GETFL);
-      run.stdout_still_nonblocking = flags >= 0 && (flags & O_NONBLOCK) != 0;
-      close(kept_out);
-    }
-    run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    run.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
-    EXPECT_TRUE(run.signal == 0 || options.out == EStdout::PipeReadOneLine || options.signal_after)
-        << "killed by signal " << run.signal;
-    if (options.out == EStdout::File || options.out == EStdout::AppendToFile ||
-        options.out == EStdout::GroupedFile) {
-      run.out = ReadFile(out_path);
-    }
-    return run;
-  }
-
-  std::string dir_;
-};
 
 TEST_F(CliTest, WritesTicketsAndTheCounter) {
   struct Case {
@@ -559,7 +126,8 @@ TEST_F(CliTest, RefusedCommandLinesLeaveTheFileAlone) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.substr(0, c.diagnostic.size()), c.diagnostic);
     EXPECT_EQ(run.err.substr(run.err.size() - kUsage.size()), kUsage);
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 4);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'),
+              1 + std::count(kUsage.begin(), kUsage.end(), '\n'));
     EXPECT_EQ(ReadFile(file), "precious\r\n");
   }
 }
@@ -1243,6 +811,72 @@ TEST_F(CliTest, OptionsEndAtTheMode) {
   }
 }
 
+// Every form of the usage, with one-letter options grouped and values
+// attached, does what the same options spelled out one by one do.
+TEST_F(CliTest, GroupedOptionsMeanWhatTheyDoSpelledOut) {
+  struct Case {
+    std::vector<std::string> grouped;
+    std::vector<std::string> spelled_out;
+  };
+  const Case cases[] = {
+      {{"-uq", "--draws", "--lf", "--random-source=/dev/zero", "L", "3", "-"},
+       {"--distinct", "--quiet", "--draws", "--lf", "--random-source", "/dev/zero", "L", "3", "-"}},
+      {{"--random-source=/dev/zero", "-qu", "-g", "5/50+2/12", "4", "-"},
+       {"--random-source=/dev/zero", "--quiet", "--distinct", "--game=5/50+2/12", "4", "-"}},
+      {{"--random-source=/dev/zero", "-uqg6/59", "--lf", "3", "-"},
+       {"--random-source=/dev/zero", "-u", "-q", "--game", "6/59", "--lf", "3", "-"}},
+      {{"-dg", "5/50+2/12", "66", "67"}, {"--decode", "--game=5/50+2/12", "66", "67"}},
+      {{"-dg6/49", "1", "13983816"}, {"--decode", "L", "1", "13983816"}},
+      {{"-h"}, {"--help"}},
+  };
+  for (const Case& c : cases) {
+    const TRun grouped = Run(c.grouped, {.out = EStdout::Pipe});
+    const TRun spelled_out = Run(c.spelled_out, {.out = EStdout::Pipe});
+    EXPECT_EQ(grouped.status, 0) << c.grouped[0] << ": " << grouped.err;
+    EXPECT_EQ(spelled_out.status, 0) << c.spelled_out[0] << ": " << spelled_out.err;
+    EXPECT_NE(grouped.out, "");
+    EXPECT_EQ(grouped.out, spelled_out.out) << c.grouped[0];
+  }
+  // A refusal names the letter it does not know; after a game, as after the
+  // mode, '-' and a digit is the count.
+  const std::string file = Path("keep.txt");
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{"-uxq", "L", "3", file}, "ticketgen: unknown option 'x' in '-uxq'\n"},
+      {{"-g6/49", "-5", file}, "ticketgen: invalid count '-5' (a whole number"},
+      {{"-qg", "5/50+2/12", "3", file, "--draws"},
+       "ticketgen: expected 2 arguments after a game (count, file), got 3; options go before "
+       "the mode: ticketgen --draws -g 5/50+2/12 3 "},
+  };
+  for (const auto& [arguments, diagnostic] : refused) {
+    WriteFile(file, "precious\r\n");
+    const TRun run = Run(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.substr(0, diagnostic.size()), diagnostic);
+    EXPECT_EQ(ReadFile(file), "precious\r\n");
+  }
+}
+
+// The tool's own CR LF lines, split into arguments at their LF as xargs
+// splits them, decode as they do on standard input.
+TEST_F(CliTest, DecodeTakesTheToolsOwnLinesAsArguments) {
+  const TRun tickets = Run({"-q", "L", "5", "-"}, {.out = EStdout::Pipe});
+  ASSERT_EQ(tickets.status, 0) << tickets.err;
+  std::vector<std::string> arguments{"-d", "L"};
+  for (std::size_t at = 0; at < tickets.out.size();) {
+    const std::size_t end = tickets.out.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    arguments.push_back(tickets.out.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(arguments.size(), 7u);
+  EXPECT_EQ(arguments[2].back(), '\r');
+  const TRun decoded = Run(arguments, {.out = EStdout::Pipe});
+  EXPECT_EQ(decoded.status, 0) << decoded.err;
+  const TRun filtered = Run({"-d", "L"}, {.out = EStdout::Pipe, .input = &tickets.out});
+  EXPECT_EQ(decoded.out, filtered.out);
+  EXPECT_EQ(std::count(decoded.out.begin(), decoded.out.end(), '\n'), 5);
+}
+
 // A carriage return or an escape sequence in an argument shows as an
 // escape in the diagnostic, so it cannot rewrite the line on a terminal.
 TEST_F(CliTest, DiagnosticsShowControlCharactersAsEscapes) {
@@ -1301,13 +935,7 @@ namespace {
 // lowest at which the program starts at all (found first, by bisection) up
 // in steps of 16 KiB to the lowest at which every form succeeds.
 TEST_F(CliTest, LackOfMemoryEndsEveryFormWithADiagnostic) {
-#ifdef TICKETGEN_SANITIZED
-  GTEST_SKIP() << "a sanitizer's run-time needs far more address space than any limit here";
-#endif
-  if (kEmulated) {
-    GTEST_SKIP() << "under user-mode emulation the address-space limit applies to the emulator, "
-                    "which reserves the guest's whole address space at start";
-  }
+  if (const char* const why = WhyNoAddressSpaceLimit()) GTEST_SKIP() << why;
   struct Case {
     const char* what;
     std::vector<std::string> arguments;
@@ -1341,11 +969,15 @@ TEST_F(CliTest, LackOfMemoryEndsEveryFormWithADiagnostic) {
        "",
        3,
        "ticketgen: not enough memory to keep the tickets written; nothing written\n"},
+      {"encode filter", {"--encode", "L"}, "10,5,4,3,2,1\n", 0, "5\n", "", 0, ""},
+      {"check filter", {"--check", "1 2 3 4 5 6", "L"}, "5\n", 0, "1 2 3 4 5 10: 5\n", "", 0, ""},
   };
   const auto starts = [&](rlim_t limit) {
     return Run({"--version"}, {.out = EStdout::Pipe, .address_space = limit}).status != 127;
   };
-  rlim_t low = rlim_t{1} << 20;  // too little to start
+  // Too little to load the C++ library; far below it the loader can die of a
+  // signal before it says so.
+  rlim_t low = rlim_t{3} << 20;
   rlim_t high = rlim_t{64} << 20;
   ASSERT_FALSE(starts(low));
   ASSERT_TRUE(starts(high));
@@ -1663,8 +1295,15 @@ TEST_F(CliTest, GamesWriteTheirTicketsOrTheirDraws) {
       {{"-g", "5/50+2/12", "1000", file}, {}, 139838160, false},
       {{"--game=20/80", "300", file}, {}, 3535316142212174320u, false},
       {{"--game", "1/1", "3", file}, {}, 1, false},
+      // Tickets of up to 14 digits, of 15, and more than half of 2^64.
+      {{"-g", "22/50", "1000", file}, {}, 88749815264600u, false},
+      {{"-g", "23/50", "1000", file}, {}, 108043253365600u, false},
+      {{"-g", "30/67", "300", file}, {}, 9989690752182277136u, false},
       {{"--draws", "-g", "5/50+2/12", "1000", file}, {{5, 50}, {2, 12}}, 139838160, true},
       {{"--draws", "-g", "3/10+1/4+2/5", "1000", file}, {{3, 10}, {1, 4}, {2, 5}}, 4800, true},
+      // The shapes of L and M followed by another pool.
+      {{"--draws", "-g", "6/49+1/2", "1000", file}, {{6, 49}, {1, 2}}, 27967632, true},
+      {{"--draws", "-g", "5/42+2/10", "1000", file}, {{5, 42}, {2, 10}}, 38280060, true},
       {{"--draws", "L", "1000", file}, {{6, 49}}, 13983816, true},
       {{"--draws", "m", "1000", file}, {{5, 42}}, 850668, true},
   };

@@ -74,6 +74,26 @@ const TRandomSource& SystemRandomSource() {
 // The arguments arrive split, in argv.
 std::optional<TCommandLineText> CommandLineText() { return std::nullopt; }
 
+namespace {
+
+// Puts on descriptor 1, closed, the writing end of a pipe whose reading end
+// is closed: an object that no name reaches but those of descriptor 1
+// itself (/dev/stdout, /dev/fd/1), so that those are still told apart from
+// every file, the null device included; false if it cannot.
+bool HoldClosedOutput() {
+  std::array<int, 2> ends{};
+  if (pipe(ends.data()) != 0) return false;
+  // The reading end takes descriptor 1, the lowest free one, and dup2
+  // closes it there.
+  const bool held = dup2(ends[1], STDOUT_FILENO) == STDOUT_FILENO;
+  for (const int end : ends) {
+    if (end != STDOUT_FILENO || !held) close(end);
+  }
+  return held;
+}
+
+}  // namespace
+
 TStandardStreams SetUpStandardStreams() {
   // A write to a pipe without reader then fails with EPIPE, and one past the
   // file-size limit (ulimit -f) with EFBIG, and the run reports them.
@@ -82,8 +102,13 @@ TStandardStreams SetUpStandardStreams() {
   TStandardStreams streams;
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    if (fd == STDOUT_FILENO) streams.Output = EStandardOutput::Closed;
     if (fd == STDIN_FILENO) streams.InputClosed = true;
+    if (fd == STDOUT_FILENO) {
+      streams.Output = EStandardOutput::Closed;
+      // Failing that, the null device takes it, and is then taken for
+      // standard output.
+      if (HoldClosedOutput()) continue;
+    }
     // The lowest free descriptor is `fd` itself, since the ones below it are
     // open by now.
     const int null_fd = open("/dev/null", O_RDWR);
@@ -118,12 +143,33 @@ bool IsSameTerminal(TFileHandle file, TFileHandle output) {
   return file_session != -1 && file_session == tcgetsid(output);
 }
 
+namespace {
+
+// What a blocking call answers when it has given up for a request to stop.
+constexpr TErrorCode kGivenUp = ECANCELED;
+
+}  // namespace
+
 TErrorCode CreateOutputFile(const std::string& name, TFileHandle* handle) {
-  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = -1;
+  // The open of a FIFO waits for a reader; a request to stop ends the wait.
+  while ((fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) < 0 &&
+         errno == EINTR) {
+    if (StopRequest() != 0) return kGivenUp;
+  }
   if (fd < 0) return errno;
   *handle = fd;
   return 0;
 }
+
+TErrorCode CreateNewPrivateFile(const std::string& name, TFileHandle* handle) {
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  *handle = fd;
+  return 0;
+}
+
+TErrorCode RemoveFile(const std::string& name) { return unlink(name.c_str()) == 0 ? 0 : errno; }
 
 TErrorCode OpenInputFile(const std::string& name, TFileHandle* handle) {
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -157,15 +203,37 @@ bool IsNullDevice(TFileHandle handle) {
 
 namespace {
 
+// How long a call that would wait after a request to stop waits on for its
+// handle to take more: a reader that is still reading frees room far sooner,
+// one that has stopped or never came never does.
+constexpr int kGraceMilliseconds = 200;
+
+// Whether `handle` is ready for `events` within the grace, every signal held
+// off meanwhile, so that neither the interrupts nor a copy of the request
+// cut the grace short.
+bool ReadyWithinGrace(TFileHandle handle, short events) {
+  sigset_t all;
+  sigset_t saved;
+  sigfillset(&all);
+  (void)sigprocmask(SIG_BLOCK, &all, &saved);
+  pollfd ready{handle, events, 0};
+  const int polled = poll(&ready, 1, kGraceMilliseconds);
+  (void)sigprocmask(SIG_SETMASK, &saved, nullptr);
+  return polled > 0;
+}
+
 // After a read or write of `handle` failed with `error`: 0 when the call is
 // worth making again, else the error. An interrupted call is made again at
 // once. A descriptor left non-blocking by whoever shares it, and not ready
 // for now, is waited for (`events`) instead of having its flags changed
 // under them; a peer that has gone or an error wakes the wait too, and the
-// next call reports it.
+// next call reports it. Once a request to stop has come, a call that would
+// wait, or was interrupted waiting, goes on only while the handle takes more
+// within the grace, and is given up otherwise (kGivenUp).
 TErrorCode RetryAfter(int error, TFileHandle handle, short events) {
+  if (error != EINTR && error != EAGAIN && error != EWOULDBLOCK) return error;
+  if (StopRequest() != 0) return ReadyWithinGrace(handle, events) ? 0 : kGivenUp;
   if (error == EINTR) return 0;
-  if (error != EAGAIN && error != EWOULDBLOCK) return error;
   pollfd ready{handle, events, 0};
   if (poll(&ready, 1, -1) < 0 && errno != EINTR) return errno;
   return 0;
@@ -209,6 +277,8 @@ bool IsTerminal(TFileHandle handle) { return isatty(handle) == 1; }
 
 bool IsBrokenPipe(TErrorCode code) { return code == EPIPE; }
 
+bool IsGivenUp(TErrorCode code) { return code == kGivenUp; }
+
 namespace {
 
 // Ends the process by `signal` with its default action, even where the
@@ -231,27 +301,55 @@ namespace {
 
 constexpr std::array<int, 3> kStopSignals{SIGINT, SIGTERM, SIGHUP};
 
+// The period of the interrupts once a request to stop has come.
+constexpr long kInterruptNanoseconds = 10000000;
+
+// The timer that sends them, made ready before any request can come, so
+// that the handler only starts it; whether it could be made.
+timer_t gInterruptTimer{};
+bool gHaveInterruptTimer = false;
+
+extern "C" void Interrupt(int /*signal*/) {}
+
 extern "C" void NoteStopRequest(int signal) {
+  const int saved_errno = errno;
   int none = 0;
-  if (gStopRequest.compare_exchange_strong(none, signal, std::memory_order_relaxed)) return;
-  // A second request ends the process at once, as the first would have had
-  // it not been caught: the signal is blocked while its handler runs, and
-  // arrives again, with its default action, on return.
-  (void)std::signal(signal, SIG_DFL);
-  (void)raise(signal);
+  // Only the first request counts. Copies of it are no second request:
+  // timeout(1) sends its signal to the process and then to its group, and
+  // both copies arrive.
+  if (gStopRequest.compare_exchange_strong(none, signal, std::memory_order_relaxed)) {
+    // From now on SIGALRM, caught without SA_RESTART, interrupts every
+    // blocking call every 10 ms, so that one entered after the run last
+    // looked at the request is interrupted too, and gives up (RetryAfter).
+    // sigaction and timer_settime are both safe in a handler.
+    struct sigaction action {};
+    action.sa_handler = Interrupt;
+    sigemptyset(&action.sa_mask);
+    (void)sigaction(SIGALRM, &action, nullptr);
+    if (gHaveInterruptTimer) {
+      const itimerspec every{{0, kInterruptNanoseconds}, {0, kInterruptNanoseconds}};
+      (void)timer_settime(gInterruptTimer, 0, &every, nullptr);
+    }
+  }
+  errno = saved_errno;
 }
 
 }  // namespace
 
 void CatchStopRequests() {
+  sigevent event{};
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = SIGALRM;
+  gHaveInterruptTimer = timer_create(CLOCK_MONOTONIC, &event, &gInterruptTimer) == 0;
   for (const int signal : kStopSignals) {
     struct sigaction action {};
     if (sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
     action = {};
     action.sa_handler = NoteStopRequest;
     sigemptyset(&action.sa_mask);
-    // Interrupted calls go on: the run notices the request between lines.
-    action.sa_flags = SA_RESTART;
+    // No SA_RESTART: a request interrupts the call the run is blocked in,
+    // which then gives up (RetryAfter, CreateOutputFile).
+    action.sa_flags = 0;
     (void)sigaction(signal, &action, nullptr);
   }
 }

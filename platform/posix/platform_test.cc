@@ -244,6 +244,84 @@ TEST(ReadSome, WaitsOnANonBlockingPipe) {
   close(fds[0]);
 }
 
+// Once a request to stop has come, a call that waits gives up, also one
+// entered after the request was noted, as when the request lands just
+// before the call blocks: a write to a full pipe, blocking or not, and the
+// open of a FIFO nobody opens. A write whose reader goes on taking bytes
+// goes on to its end. Each case in a child process of its own, which takes
+// the request before the call.
+TEST(StopRequest, ACallThatWaitsAfterTheRequestGivesUpUnlessItsReaderTakesMore) {
+  enum class ECall { FullPipe, FullNonBlockingPipe, FifoNobodyOpens, PipeReadOn };
+  struct Case {
+    const char* what;
+    ECall call;
+    bool given_up;
+  };
+  const std::string fifo = ::testing::TempDir() + "stop-request-fifo-" + std::to_string(getpid());
+  for (const Case& c : {Case{"a full pipe", ECall::FullPipe, true},
+                        Case{"a full non-blocking pipe", ECall::FullNonBlockingPipe, true},
+                        Case{"a FIFO nobody opens", ECall::FifoNobodyOpens, true},
+                        Case{"a full pipe read on slowly", ECall::PipeReadOn, false}}) {
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int fds[2] = {-1, -1};
+    ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
+    std::vector<char> block(4096, 'x');
+    std::size_t filled = 0;
+    for (ssize_t put = 0; (put = write(fds[1], block.data(), block.size())) > 0;) {
+      filled += static_cast<std::size_t>(put);
+    }
+    if (c.call != ECall::FullNonBlockingPipe) fcntl(fds[1], F_SETFL, 0);
+    const std::vector<char> data(1u << 20, 'y');
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      CatchStopRequests();
+      (void)raise(SIGTERM);
+      TFileHandle file = -1;
+      TErrorCode result = 0;
+      if (c.call == ECall::FifoNobodyOpens) result = CreateOutputFile(fifo, &file);
+      // In blocks of 128 bytes, as the tool writes: a pipe takes each whole
+      // or, interrupted, not at all, where a larger write that the reader
+      // took part of would end short rather than interrupted.
+      for (std::size_t at = 0; c.call != ECall::FifoNobodyOpens && result == 0 && at < data.size();
+           at += 128) {
+        result = WriteAll(fds[1], data.data() + at, 128);
+      }
+      _exit(result == 0 ? 1 : (IsGivenUp(result) ? 0 : 2));
+    }
+    close(fds[1]);
+    fcntl(fds[0], F_SETFL, 0);
+    std::size_t read_back = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int status = -1;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        break;
+      }
+      if (c.call == ECall::PipeReadOn) {
+        const ssize_t got = read(fds[0], block.data(), block.size());
+        if (got > 0) read_back += static_cast<std::size_t>(got);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // What the child wrote before it ended.
+    for (ssize_t got = 0;
+         c.call == ECall::PipeReadOn && (got = read(fds[0], block.data(), block.size())) > 0;) {
+      read_back += static_cast<std::size_t>(got);
+    }
+    close(fds[0]);
+    ASSERT_TRUE(WIFEXITED(status)) << c.what << ": still waiting 5 s after the request";
+    EXPECT_EQ(WEXITSTATUS(status), c.given_up ? 0 : 1) << c.what << " (0 given up, 1 done)";
+    if (!c.given_up) {
+      EXPECT_EQ(read_back, filled + data.size()) << c.what;
+    }
+  }
+  unlink(fifo.c_str());
+}
+
 // Only a device whose reader sees each write as it comes is written at
 // once; the null device, whose bytes nobody can see, is written in blocks
 // like a file, and gets no counter at all.
@@ -281,10 +359,12 @@ TEST(IsImmediateDevice, OnlyCharacterDevicesOtherThanTheNullDevice) {
   unlink(file.c_str());
 }
 
-// A standard descriptor that is closed when the tool starts gets the null
-// device, so that no file opened later takes its number and receives what
-// was meant for that stream. Each in a child process of its own.
-TEST(SetUpStandardStreams, AClosedStandardDescriptorGetsTheNullDevice) {
+// A standard descriptor that is closed when the tool starts is taken, so
+// that no file opened later takes its number and receives what was meant
+// for that stream: standard input and error by the null device, standard
+// output by a pipe without reader, which no file name but its own reaches
+// (a write to it fails). Each in a child process of its own.
+TEST(SetUpStandardStreams, AClosedStandardDescriptorIsHeld) {
   struct stat null {};
   ASSERT_EQ(stat("/dev/null", &null), 0);
   for (int fd = 0; fd <= 2; ++fd) {
@@ -296,14 +376,16 @@ TEST(SetUpStandardStreams, AClosedStandardDescriptorGetsTheNullDevice) {
       struct stat info {};
       const bool is_null =
           fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == null.st_rdev;
+      const bool is_pipe_without_reader = fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode) &&
+                                          write(fd, "x", 1) == -1 && errno == EPIPE;
       const bool answer_right = (streams.Output == EStandardOutput::Closed) == (fd == 1) &&
                                 streams.InputClosed == (fd == 0);
-      _exit(is_null ? (answer_right ? 0 : 2) : 1);
+      _exit((fd == 1 ? is_pipe_without_reader : is_null) ? (answer_right ? 0 : 2) : 1);
     }
     int status = -1;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_NE(WEXITSTATUS(status), 1) << "descriptor " << fd << " is not the null device";
+    EXPECT_NE(WEXITSTATUS(status), 1) << "descriptor " << fd << " is not held as it should be";
     EXPECT_NE(WEXITSTATUS(status), 2) << "closed standard stream not reported, descriptor " << fd;
   }
 }

@@ -115,6 +115,18 @@ TErrorCode CreateOutputFile(const std::string& name, TFileHandle* handle) {
   return 0;
 }
 
+TErrorCode CreateNewPrivateFile(const std::string& name, TFileHandle* handle) {
+  const HANDLE file = CreateFileW(WideFromUtf8(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  *handle = file;
+  return 0;
+}
+
+TErrorCode RemoveFile(const std::string& name) {
+  return DeleteFileW(WideFromUtf8(name).c_str()) ? 0 : LastError();
+}
+
 TErrorCode OpenInputFile(const std::string& name, TFileHandle* handle) {
   const HANDLE file =
       CreateFileW(WideFromUtf8(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -211,6 +223,9 @@ bool IsTerminal(TFileHandle handle) {
 }
 
 bool IsBrokenPipe(TErrorCode code) { return code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE; }
+
+// A console event interrupts no call: nothing is ever given up for it.
+bool IsGivenUp(TErrorCode /*code*/) { return false; }
 
 int EndAfterBrokenPipe() { return 0; }
 

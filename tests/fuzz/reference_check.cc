@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "driver/arguments.h"
+#include "driver/check_stream.h"
 #include "driver/decode_stream.h"
 #include "driver/ticket_text.h"
+#include "game/check.h"
 #include "game/game.h"
 #include "tests/plain_binomial.h"
 #include "tests/recording_sink.h"
@@ -180,10 +182,8 @@ struct TReferenceGame {
   std::uint64_t range = 0;
 };
 
-std::optional<TReferenceGame> ReferenceGame(const std::string& text) {
-  TReferenceGame game{text, {}, 0};
-  TNatural range;
-  range.AppendDigit(10, 1);
+// The pieces of `text` between '+' signs, empty ones included.
+std::vector<std::string> PlusPieces(std::string_view text) {
   std::vector<std::string> pieces{""};
   for (const char c : text) {
     if (c == '+') {
@@ -192,6 +192,14 @@ std::optional<TReferenceGame> ReferenceGame(const std::string& text) {
       pieces.back() += c;
     }
   }
+  return pieces;
+}
+
+std::optional<TReferenceGame> ReferenceGame(const std::string& text) {
+  TReferenceGame game{text, {}, 0};
+  TNatural range;
+  range.AppendDigit(10, 1);
+  const std::vector<std::string> pieces = PlusPieces(text);
   for (const std::string& piece : pieces) {
     const auto slash = piece.find('/');
     if (slash == std::string::npos || slash == 0 || slash + 1 == piece.size()) return std::nullopt;
@@ -220,7 +228,9 @@ std::optional<TReferenceGame> ReferenceGame(const std::string& text) {
 // arguments that are options are collected by kind, then the form is
 // decided from the kinds seen and the arguments left.
 struct TReferenceCommand {
-  char form;  // 'h' help, 'v' version, 'd' decode, 'r' draw, 'u' distinct draw
+  // 'h' help, 'v' version, 'd' decode, 'e' encode, 'c' check, 'r' draw,
+  // 'u' distinct draw
+  char form;
   char lottery = 0;
   std::int32_t count = 0;
   std::string file;
@@ -231,15 +241,32 @@ struct TReferenceCommand {
   bool quiet = false;
   bool lf = false;
   std::optional<std::string> source = std::nullopt;
+  std::optional<std::string> save = std::nullopt;  // the file --save-seed names
+  // --check: the winning numbers, and the files.
+  std::vector<int> winning = {};
+  std::vector<std::string> files = {};
 };
 
+std::optional<std::vector<int>> ReferenceDraw(std::string_view text,
+                                              const std::vector<std::pair<int, int>>& pools);
+std::uint64_t ReferenceRank(const std::vector<int>& numbers,
+                            const std::vector<std::pair<int, int>>& pools);
+
 std::optional<std::uint64_t> ReferenceTicket(std::string_view text, std::uint64_t range);
+
+// A ticket argument without the one CR that may end it, as a line's end.
+std::string WithoutLineEnd(std::string text) {
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  return text;
+}
 
 std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::string>& kept,
                                                       bool slash_help) {
   std::vector<char> kinds;
   std::optional<TReferenceGame> game;
   std::optional<std::string> source;
+  std::optional<std::string> save;
+  std::optional<std::string> winning;
   std::size_t next = 0;
   while (next < kept.size()) {
     const std::string& a = kept[next];
@@ -247,12 +274,47 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
       ++next;
       break;
     }
+    // A group of one-letter options, getopt's way: '-', then letters; g
+    // takes the rest of the argument as its game, or the next argument.
+    const bool letter = a.size() >= 2 && a[0] == '-' &&
+                        ((a[1] >= 'a' && a[1] <= 'z') || (a[1] >= 'A' && a[1] <= 'Z'));
+    if (letter) {
+      for (std::size_t i = 1; i < a.size(); ++i) {
+        const char c = a[i];
+        if (c == 'h' || c == 'd' || c == 'u' || c == 'q') {
+          kinds.push_back(c);
+          continue;
+        }
+        if (c != 'g') return std::nullopt;  // an unknown letter
+        kinds.push_back('g');
+        std::string text = a.substr(i + 1);
+        if (text.empty()) {
+          if (next + 1 == kept.size()) return std::nullopt;  // no value
+          text = kept[++next];
+        }
+        game = ReferenceGame(text);
+        if (!game) return std::nullopt;
+        break;
+      }
+      ++next;
+      continue;
+    }
     char kind = 0;
-    if (a == "-h" || a == "--help" || (slash_help && a == "/?")) kind = 'h';
+    if (a == "--help" || (slash_help && a == "/?")) kind = 'h';
     if (a == "--version") kind = 'v';
-    if (a == "-d" || a == "--decode") kind = 'd';
-    if (a == "-u" || a == "--distinct") kind = 'u';
-    if (a == "-q" || a == "--quiet") kind = 'q';
+    if (a == "--decode") kind = 'd';
+    if (a == "--encode") kind = 'e';
+    if (a.rfind("--check=", 0) == 0) {
+      kind = 'c';
+      winning = a.substr(8);
+    }
+    if (a == "--check") {
+      kind = 'c';
+      if (next + 1 == kept.size()) return std::nullopt;
+      winning = kept[++next];
+    }
+    if (a == "--distinct") kind = 'u';
+    if (a == "--quiet") kind = 'q';
     if (a == "--lf") kind = 'l';
     if (a.rfind("--random-source=", 0) == 0) {
       kind = 's';
@@ -264,18 +326,31 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
       if (next + 1 == kept.size()) return std::nullopt;
       source = kept[++next];
     }
+    if (a.rfind("--save-seed=", 0) == 0) {
+      kind = 'S';
+      save = a.substr(12);
+      if (save->empty()) return std::nullopt;
+    }
+    if (a == "--save-seed") {
+      kind = 'S';
+      if (next + 1 == kept.size()) return std::nullopt;
+      save = kept[++next];
+      if (save->empty()) return std::nullopt;
+    }
     if (a == "--draws") kind = 'w';
-    if (a == "-g" || a == "--game" || a.rfind("--game=", 0) == 0) {
+    if (a == "--game" || a.rfind("--game=", 0) == 0) {
       kind = 'g';
-      std::string text = a.substr(a[1] == '-' && a.size() > 6 ? 7 : a.size());
-      if (a == "-g" || a == "--game") {
+      std::string text = a.substr(a.size() > 6 ? 7 : a.size());
+      if (a == "--game") {
         if (next + 1 == kept.size()) return std::nullopt;  // no value
         text = kept[++next];
       }
       game = ReferenceGame(text);
       if (!game) return std::nullopt;
     }
-    if (kind == 0 && a[0] == '-') return std::nullopt;  // an unknown option
+    // '-' and no letter: after a game the first operand, as after the mode;
+    // before it, an unknown option.
+    if (kind == 0 && a[0] == '-' && (a[1] == '-' || !game)) return std::nullopt;
     if (kind == 0) break;
     kinds.push_back(kind);
     ++next;
@@ -285,14 +360,50 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
   };
   const std::vector<std::string> rest(kept.begin() + static_cast<std::ptrdiff_t>(next), kept.end());
   if (has('h') || has('v')) {
-    if (kept.size() != 1) return std::nullopt;
+    if (kept.size() != 1 || kinds.size() != 1) return std::nullopt;
     return TReferenceCommand{has('h') ? 'h' : 'v', 0, 0, {}, {}, {}, false};
   }
-  if (has('d') && (has('u') || has('w') || has('q') || has('l') || has('s'))) return std::nullopt;
+  const int text_forms = (has('d') ? 1 : 0) + (has('e') ? 1 : 0) + (has('c') ? 1 : 0);
+  if (text_forms > 1) return std::nullopt;
+  if (text_forms == 1 && (has('u') || has('w') || has('q') || has('l') || has('s') || has('S'))) {
+    return std::nullopt;
+  }
+  // A game and a mode: refused, whatever the form.
+  if (game && !rest.empty() && ((rest[0][0] & ~0x20) == 'L' || (rest[0][0] & ~0x20) == 'M')) {
+    return std::nullopt;
+  }
+  if (has('e') || has('c')) {
+    // The lottery's game, or the game given.
+    std::vector<std::string> operands = rest;
+    char lottery = 0;
+    if (!game) {
+      if (operands.empty()) return std::nullopt;
+      const char letter = static_cast<char>(operands[0][0] & ~0x20);
+      if (letter != 'L' && letter != 'M') return std::nullopt;
+      game = ReferenceGame(letter == 'L' ? "6/49" : "5/42");
+      game->text = std::string(1, letter);
+      lottery = letter;
+      operands.erase(operands.begin());
+    }
+    TReferenceCommand command{has('e') ? 'e' : 'c', lottery, 0, {}, {}, game->text, false};
+    if (has('c')) {
+      const auto numbers = ReferenceDraw(*winning, game->pools);
+      if (!numbers) return std::nullopt;
+      command.winning = *numbers;
+      command.files = operands;
+      return command;
+    }
+    for (const std::string& text : operands) {
+      const auto numbers = ReferenceDraw(WithoutLineEnd(text), game->pools);
+      if (!numbers) return std::nullopt;
+      command.tickets.push_back(ReferenceRank(*numbers, game->pools));
+    }
+    return command;
+  }
   if (has('d') && game) {
     TReferenceCommand command{'d', 0, 0, {}, {}, game->text, false};
     for (const std::string& text : rest) {
-      const auto ticket = ReferenceTicket(text, game->range);
+      const auto ticket = ReferenceTicket(WithoutLineEnd(text), game->range);
       if (!ticket) return std::nullopt;
       command.tickets.push_back(*ticket);
     }
@@ -303,8 +414,11 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
     const auto count = ReferenceCount(rest[0]);
     if (!count || *count <= 0) return std::nullopt;
     if (has('u') && static_cast<std::uint64_t>(*count) > game->range) return std::nullopt;
-    return TReferenceCommand{has('u') ? 'u' : 'r', 0,        *count,   rest[1],  {},
-                             game->text,           has('w'), has('q'), has('l'), source};
+    if (has('s') && has('S')) return std::nullopt;
+    TReferenceCommand command{has('u') ? 'u' : 'r', 0,        *count,   rest[1],  {},
+                              game->text,           has('w'), has('q'), has('l'), source};
+    command.save = save;
+    return command;
   }
   if (has('d')) {
     if (rest.empty()) return std::nullopt;
@@ -313,7 +427,8 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
     if (letter != 'L' && letter != 'M') return std::nullopt;
     command.lottery = letter;
     for (std::size_t i = 1; i < rest.size(); ++i) {
-      const auto ticket = ReferenceTicket(rest[i], letter == 'L' ? 13983816 : 850668);
+      const auto ticket =
+          ReferenceTicket(WithoutLineEnd(rest[i]), letter == 'L' ? 13983816 : 850668);
       if (!ticket) return std::nullopt;
       command.tickets.push_back(*ticket);
     }
@@ -324,16 +439,19 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
   const auto request = ReferenceArguments(argv);
   if (!request) return std::nullopt;
   if (has('u') && request->count > request->range) return std::nullopt;
-  return TReferenceCommand{has('u') ? 'u' : 'r',
-                           request->range == 13983816 ? 'L' : 'M',
-                           request->count,
-                           request->file,
-                           {},
-                           {},
-                           has('w'),
-                           has('q'),
-                           has('l'),
-                           source};
+  if (has('s') && has('S')) return std::nullopt;
+  TReferenceCommand command{has('u') ? 'u' : 'r',
+                            request->range == 13983816 ? 'L' : 'M',
+                            request->count,
+                            request->file,
+                            {},
+                            {},
+                            has('w'),
+                            has('q'),
+                            has('l'),
+                            source};
+  command.save = save;
+  return command;
 }
 
 // A ticket number: blanks (space, tab) around decimal digits whose value,
@@ -350,6 +468,68 @@ std::optional<std::uint64_t> ReferenceTicket(std::string_view text, std::uint64_
   }
   if (!value.AtMost(std::to_string(range)) || value.ToUint64() == 0) return std::nullopt;
   return value.ToUint64();
+}
+
+// A draw read plainly: the text split at each '+' into as many pieces as
+// the game has pools; in each, runs of decimal digits (a number of any
+// size) apart, everything else a blank, a tab or a comma; exactly K of
+// them, each in 1..N, no two equal. Each pool's numbers ascending.
+std::optional<std::vector<int>> ReferenceDraw(std::string_view text,
+                                              const std::vector<std::pair<int, int>>& pools) {
+  const std::vector<std::string> pieces = PlusPieces(text);
+  if (pieces.size() != pools.size()) return std::nullopt;
+  std::vector<int> numbers;
+  for (std::size_t p = 0; p < pools.size(); ++p) {
+    std::vector<TNatural> values;
+    bool in_number = false;
+    for (const char c : pieces[p]) {
+      if (c >= '0' && c <= '9') {
+        if (!in_number) values.emplace_back();
+        in_number = true;
+        values.back().AppendDigit(10, static_cast<unsigned>(c - '0'));
+      } else if (c == ' ' || c == '\t' || c == ',') {
+        in_number = false;
+      } else {
+        return std::nullopt;
+      }
+    }
+    if (values.size() != static_cast<std::size_t>(pools[p].first)) return std::nullopt;
+    std::vector<int> pool;
+    for (const TNatural& value : values) {
+      if (value.Digits().empty() || !value.AtMost(std::to_string(pools[p].second))) {
+        return std::nullopt;
+      }
+      const int number = static_cast<int>(value.ToUint64());
+      if (std::find(pool.begin(), pool.end(), number) != pool.end()) return std::nullopt;
+      pool.push_back(number);
+    }
+    std::sort(pool.begin(), pool.end());
+    numbers.insert(numbers.end(), pool.begin(), pool.end());
+  }
+  return numbers;
+}
+
+// The ticket of a draw: within a pool, 1 + the draws before it in
+// lexicographic order, counted place by place (every smaller number at a
+// place, with the places before it as they are, starts C(N - c, left)
+// draws); across pools in mixed radix, the first pool's place the highest.
+std::uint64_t ReferenceRank(const std::vector<int>& numbers,
+                            const std::vector<std::pair<int, int>>& pools) {
+  std::uint64_t ticket = 0;
+  std::size_t at = 0;
+  for (const auto& [k, n] : pools) {
+    std::int64_t before = 0;
+    int previous = 0;
+    for (int i = 0; i < k; ++i, ++at) {
+      for (int c = previous + 1; c < numbers[at]; ++c) {
+        before += testing::PlainBinomial(n - c, k - 1 - i);
+      }
+      previous = numbers[at];
+    }
+    ticket = ticket * static_cast<std::uint64_t>(testing::PlainBinomial(n, k)) +
+             static_cast<std::uint64_t>(before);
+  }
+  return ticket + 1;
 }
 
 // The t-th draw in lexicographic order, found number by number: at each
@@ -399,8 +579,9 @@ struct TReferenceDecode {
   bool cut = false;
 };
 
-TReferenceDecode ReferenceDecode(const std::string& input, const TReferenceGame& game) {
-  TReferenceDecode decoded;
+// The lines of an input: split at each LF, a last line without one kept,
+// a UTF-8 byte-order mark at the very start skipped.
+std::vector<std::string> ReferenceLines(const std::string& input, bool* last_without_lf) {
   std::vector<std::string> lines;
   std::size_t start = input.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   for (std::size_t at = start; at < input.size(); ++at) {
@@ -409,8 +590,30 @@ TReferenceDecode ReferenceDecode(const std::string& input, const TReferenceGame&
       start = at + 1;
     }
   }
-  const bool last_without_lf = start < input.size();
-  if (last_without_lf) lines.push_back(input.substr(start));
+  *last_without_lf = start < input.size();
+  if (*last_without_lf) lines.push_back(input.substr(start));
+  return lines;
+}
+
+// The encode form's output for `input`: each line, without one CR at its
+// end, a draw, and its ticket; the number of the first line that is none.
+std::pair<std::string, std::uint64_t> ReferenceEncode(const std::string& input,
+                                                      const TReferenceGame& game) {
+  bool last_without_lf = false;
+  std::string out;
+  const std::vector<std::string> lines = ReferenceLines(input, &last_without_lf);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto numbers = ReferenceDraw(WithoutLineEnd(lines[i]), game.pools);
+    if (!numbers) return {out, i + 1};
+    out += std::to_string(ReferenceRank(*numbers, game.pools)) + "\n";
+  }
+  return {out, 0};
+}
+
+TReferenceDecode ReferenceDecode(const std::string& input, const TReferenceGame& game) {
+  TReferenceDecode decoded;
+  bool last_without_lf = false;
+  const std::vector<std::string> lines = ReferenceLines(input, &last_without_lf);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string line = lines[i];
     const bool shown_cr = last_without_lf && i + 1 == lines.size();
@@ -495,18 +698,23 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
     std::optional<TReferenceCommand> actual_command;
     if (command.Command) {
       const TCommand& c = *command.Command;
-      static constexpr char kForms[] = {'r', 'd', 'h', 'v'};
+      static constexpr char kForms[] = {'r', 'd', 'h', 'v', 'e', 'c'};
       TReferenceCommand shown{kForms[static_cast<int>(c.Form)], 0, 0, {}, {}, {}, false};
       if (c.Form == EForm::Draw && c.Distinct) shown.form = 'u';
       shown.draws = c.Draws;
       if (c.Lottery != nullptr) shown.lottery = c.Lottery->Letter;
-      if (c.Lottery == nullptr && c.Game) shown.game = c.Game->Name();
+      if (c.Game && (c.Lottery == nullptr || c.Form == EForm::Encode || c.Form == EForm::Check)) {
+        shown.game = c.Game->Name();
+      }
+      shown.winning = c.Winning;
+      shown.files = c.Files;
       if (c.Form == EForm::Draw) {
         shown.count = c.Run.Count;
         shown.file = c.Run.FileName;
         shown.quiet = c.Quiet;
         shown.lf = c.LfLines;
         shown.source = c.RandomSource;
+        shown.save = c.SaveSeed;
       }
       shown.tickets = c.Tickets;
       actual_command = shown;
@@ -521,6 +729,9 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
       if (c->quiet) text += " quiet";
       if (c->lf) text += " lf";
       if (c->source) text += " seed=" + *c->source;
+      if (c->save) text += " save=" + *c->save;
+      for (const int number : c->winning) text.append(" w").append(std::to_string(number));
+      for (const std::string& file : c->files) text.append(" file ").append(file);
       return text;
     };
     if (describe(expected_command) != describe(actual_command)) {
@@ -559,13 +770,41 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
   const TGame games[] = {GameOfLottery(kLotteryL), GameOfLottery(kLotteryM),
                          std::get<TGame>(ParseGame("3/10+1/4")),
                          std::get<TGame>(ParseGame("2/5+1/3+1/2"))};
+  for (const TGame& drawn_game : games) {
+    const auto reference_game = ReferenceGame(drawn_game.Name() == "L"   ? "6/49"
+                                              : drawn_game.Name() == "M" ? "5/42"
+                                                                         : drawn_game.Name());
+    const auto expected_draw = ReferenceDraw(input, reference_game->pools);
+    const auto draw = ParseDraw(drawn_game, input);
+    const auto* numbers = std::get_if<std::vector<int>>(&draw);
+    if (expected_draw.has_value() != (numbers != nullptr) ||
+        (numbers != nullptr && *numbers != *expected_draw)) {
+      differences << "draw of " << drawn_game.Name() << ": reference "
+                  << (expected_draw ? "accepts" : "refuses") << ", parser "
+                  << (numbers != nullptr ? "accepts" : "refuses") << "\n";
+    }
+  }
   for (const TGame& decoded_game : games) {
     const auto reference_game = ReferenceGame(decoded_game.Name() == "L"   ? "6/49"
                                               : decoded_game.Name() == "M" ? "5/42"
                                                                            : decoded_game.Name());
     const TReferenceDecode expected_decode = ReferenceDecode(input, *reference_game);
+    const auto [expected_encode, expected_bad_draw] = ReferenceEncode(input, *reference_game);
     for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{4096}}) {
       for (const std::size_t buffer : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+        TPieces draws(input, piece);
+        testing::TRecordingSink encoded;
+        TTextOutput encode_out(encoded, false, 32);
+        const TLinesOutcome encoding = EncodeStream(decoded_game, draws, "\n", encode_out, buffer);
+        const std::uint64_t bad_draw =
+            encoding.Kind == TLinesOutcome::EKind::BadLine ? encoding.Line : 0;
+        if (encoded.All() != expected_encode || bad_draw != expected_bad_draw ||
+            (bad_draw == 0 && encoding.Kind != TLinesOutcome::EKind::Done)) {
+          differences << "encode " << decoded_game.Name() << " (reads of " << piece << ", buffer "
+                      << buffer << "): reference bad line " << expected_bad_draw << " after "
+                      << expected_encode.size() << " bytes, encoder line " << bad_draw << " after "
+                      << encoded.All().size() << " bytes\n";
+        }
         TPieces in(input, piece);
         testing::TRecordingSink sink;
         TTextOutput out(sink, false, 32);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -269,6 +270,22 @@ TEST_F(WindowsCliTest, DashIsStandardOutput) {
   EXPECT_EQ(run.out, "8066476\n10545616\n2183854\n4310449\n");
 }
 
+// A run whose seed --save-seed kept is repeated by --random-source, and an
+// existing seed file is never written.
+TEST_F(WindowsCliTest, SaveSeedRepeatsTheRun) {
+  const std::string seed = Path("saved.bin");
+  const TRun saved = Run("-q --save-seed=\"" + seed + "\" --draws -g 5/50+2/12 20 -");
+  EXPECT_EQ(saved.status, 0u) << saved.err;
+  const TRun repeated = Run("-q --random-source \"" + seed + "\" --draws -g 5/50+2/12 20 -");
+  EXPECT_EQ(repeated.status, 0u) << repeated.err;
+  EXPECT_EQ(repeated.out, saved.out);
+  EXPECT_EQ(std::count(saved.out.begin(), saved.out.end(), '\n'), 20);
+  const TRun again = Run("-q --save-seed=\"" + seed + "\" L 5 -");
+  EXPECT_EQ(again.status, 1u);
+  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(again.err.rfind("ticketgen: cannot create the seed file ", 0), 0u) << again.err;
+}
+
 TEST_F(WindowsCliTest, FatalReports) {
   const std::string file = Path("t.txt");
   TRun run = Run("L 1000 \"" + file + "\"", EStdout::NotOpen);
@@ -299,7 +316,8 @@ TEST_F(WindowsCliTest, UncreatableFile) {
       << run.err;
 }
 
-// The decode form prints text lines, which on Windows end in CR LF.
+// The decode form prints text lines, which on Windows end in CR LF, and so
+// do --encode and --check.
 TEST_F(WindowsCliTest, DecodeForms) {
   struct Case {
     std::string arguments;
@@ -325,6 +343,16 @@ TEST_F(WindowsCliTest, DecodeForms) {
        "13983816)\n"},
       {"--decode L 0", nullptr, 2, "",
        "ticketgen: invalid ticket '0' for L (a whole number from 1 to 13983816)\n" + kUsage},
+      {"--encode L \"46 45 31 17 8 4\" 1,2,3,4,5,6", nullptr, 0, "5052573\r\n1\r\n", ""},
+      {"--encode -g 5/50+2/12", "1 2 3 4 6 + 2 1\r\n", 0, "67\r\n", ""},
+      {"--check \"4 8 17 31 45 47\" L", "5052573\r\n1 2 3 4 5 6\r\n", 0,
+       "4 8 17 31 45 46: 5\r\n1 2 3 4 5 6: 1\r\n\r\nmatched  tickets  expected\r\n"
+       "      6        0  1.43e-07\r\n      5        1  3.69e-05\r\n      4        0   0.00194\r\n"
+       "      3        0    0.0353\r\n      2        0     0.265\r\n      1        1     0.826\r\n"
+       "      0        0     0.872\r\n    all        2         2\r\n",
+       ""},
+      {"--check \"1 2 3 4 5\" L", nullptr, 2, "",
+       "ticketgen: invalid draw '1 2 3 4 5' for L: a draw has 6 numbers, this one 5\n" + kUsage},
   };
   for (const Case& c : cases) {
     const std::string input = c.input != nullptr ? c.input : "";

@@ -15,8 +15,6 @@ namespace {
 
 using EKind = TLinesOutcome::EKind;
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 TLinesOutcome WriteFailed(const TTextOutput& out) {
   return {EKind::WriteFailed, 0, {}, out.Status()};
 }

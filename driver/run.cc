@@ -15,13 +15,13 @@ TRun::TRun(const TGame& game, bool draws, ELineEnd line_end, std::int32_t count,
       written_(written),
       file_(draws ? game.MaxLine() : TBlockWriter::kMinPiece) {}
 
-std::optional<EInOutError> TRun::WriteTickets(TIsaacState& state, bool counted) {
+[[gnu::flatten]] std::optional<EInOutError> TRun::WriteTickets(TIsaacState& state, bool counted) {
   // The run's settings, read once.
   TDraw draw(game_.Words());
   TCounterText counter_text;
   const TGame& game = game_;
   const bool draws = draws_;
-  const unsigned parts = DecimalParts(game.Range());
+  const EDecimalForm form = DecimalForm(game.Range());
   const std::string_view line_end = line_end_;
   const TLineEndWord end_word = LineEndWord(line_end);
   TTicketSet* const written = written_;
@@ -30,19 +30,16 @@ std::optional<EInOutError> TRun::WriteTickets(TIsaacState& state, bool counted) 
     if (platform::StopRequest() != 0) break;
     std::uint64_t ticket = draw.DrawTicketNumber(state);
     while (written != nullptr && !written->Insert(ticket)) ticket = draw.DrawTicketNumber(state);
-    char* end = file_.Cursor();
-    if (draws) {
-      end = game.WriteDraw(ticket, line_end, end);
-    } else {
-      end = WriteDecimalLine(ticket, parts, end_word, end);
+    char* const at = file_.Cursor();
+    if (!file_.Commit(draws ? game.WriteDraw(ticket, line_end, at)
+                            : WriteDecimalLine(ticket, form, end_word, at))) {
+      return EInOutError(file_.Status(), ECheckSite::FileWrite);
     }
-    file_.Commit(end);
-    if (file_.Status().Failed()) return EInOutError(file_.Status(), ECheckSite::FileWrite);
     if (counted) {
       counter_text.Increment();
-      counter_.Commit(counter_text.Write(counter_.Cursor()));
-      if (counter_.Status().Failed())
+      if (!counter_.Commit(counter_text.Write(counter_.Cursor()))) {
         return EInOutError(counter_.Status(), ECheckSite::StdoutWrite);
+      }
     }
   }
   return std::nullopt;

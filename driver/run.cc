@@ -1,5 +1,8 @@
 #include "driver/run.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "driver/decimal.h"
 #include "driver/draw.h"
 #include "platform/platform.h"
@@ -13,7 +16,15 @@ TRun::TRun(const TGame& game, bool draws, ELineEnd line_end, std::int32_t count,
       line_end_(line_end == ELineEnd::CrLf ? "\r\n" : "\n"),
       count_(count),
       written_(written),
-      file_(draws ? game.MaxLine() : TBlockWriter::kMinPiece) {}
+      file_(draws ? game.MaxLine() : TBlockWriter::kMinPiece) {
+  if (draws) {
+    // As many lines as 16 KiB holds, at least one, at most 256.
+    const std::size_t lines = std::clamp<std::size_t>(16384 / game.MaxLine(), 1, 256);
+    // A line is taken with a copy of kMinPiece bytes where it is shorter.
+    lines_.resize(lines * game.MaxLine() + TBlockWriter::kMinPiece);
+    line_starts_.resize(lines + 1);
+  }
+}
 
 [[gnu::flatten]] std::optional<EInOutError> TRun::WriteTickets(TIsaacState& state, bool counted) {
   // The run's settings, read once.
@@ -25,16 +36,48 @@ TRun::TRun(const TGame& game, bool draws, ELineEnd line_end, std::int32_t count,
   const std::string_view line_end = line_end_;
   const TLineEndWord end_word = LineEndWord(line_end);
   TTicketSet* const written = written_;
+  const auto next_ticket = [&] {
+    std::uint64_t ticket = draw.DrawTicketNumber(state);
+    if (written != nullptr) [[unlikely]] {
+      while (!written->Insert(ticket)) ticket = draw.DrawTicketNumber(state);
+    }
+    return ticket;
+  };
+  // A run of draws makes the lines of its next tickets, up to
+  // line_starts_.size() - 1 of them, in one pass, and writes them one by
+  // one. Unranking reads the game's tables, which the write calls between
+  // the lines push out of the processor's caches; in one pass they stay in
+  // the cache. Only the tickets still to be written are drawn ahead.
+  std::size_t line = 0;
+  std::size_t lines_made = 0;
+  const auto make_lines = [&](std::int32_t left) {
+    const std::size_t lines = std::min(line_starts_.size() - 1, static_cast<std::size_t>(left));
+    char* at = lines_.data();
+    for (std::size_t i = 0; i < lines; ++i) {
+      line_starts_[i] = static_cast<std::uint32_t>(at - lines_.data());
+      at = game.WriteDraw(next_ticket(), line_end, at);
+    }
+    line_starts_[lines] = static_cast<std::uint32_t>(at - lines_.data());
+    line = 0;
+    lines_made = lines;
+  };
   for (std::int32_t left = count_; left > 0; --left) {
     // So that an interrupted run ends after a whole line.
-    if (platform::StopRequest() != 0) break;
-    std::uint64_t ticket = draw.DrawTicketNumber(state);
-    while (written != nullptr && !written->Insert(ticket)) ticket = draw.DrawTicketNumber(state);
-    char* const at = file_.Cursor();
-    if (!file_.Commit(draws ? game.WriteDraw(ticket, line_end, at)
-                            : WriteDecimalLine(ticket, form, end_word, at))) {
-      return EInOutError(file_.Status(), ECheckSite::FileWrite);
+    if (platform::StopRequest() != 0) [[unlikely]] break;
+    // The number's path is laid out straight and the draw's apart.
+    char* end = file_.Cursor();
+    if (draws) [[unlikely]] {
+      if (line == lines_made) make_lines(left);
+      const char* const text = lines_.data() + line_starts_[line];
+      const std::size_t size = line_starts_[line + 1] - line_starts_[line];
+      // A fixed-size copy where it fits the writer's room.
+      std::memcpy(end, text, size <= TBlockWriter::kMinPiece ? TBlockWriter::kMinPiece : size);
+      end += size;
+      ++line;
+    } else {
+      end = WriteDecimalLine(next_ticket(), form, end_word, end);
     }
+    if (!file_.Commit(end)) [[unlikely]] return EInOutError(file_.Status(), ECheckSite::FileWrite);
     if (counted) {
       counter_text.Increment();
       if (!counter_.Commit(counter_text.Write(counter_.Cursor()))) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "ISAACP/isaacp.h"
 #include "driver/block_writer.h"
@@ -59,6 +60,10 @@ class TRun {
   TTicketSet* written_;
   TBlockWriter file_;
   TBlockWriter counter_;
+  // With `draws`: room for the lines of the next tickets, made ahead, and
+  // where each of them starts, then where the last ends.
+  std::vector<char> lines_;
+  std::vector<std::uint32_t> line_starts_;
 };
 
 }  // namespace ticketgen

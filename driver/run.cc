@@ -26,6 +26,29 @@ TRun::TRun(const TGame& game, bool draws, ELineEnd line_end, std::int32_t count,
   }
 }
 
+std::uint64_t TRun::NextTicket(TDraw& draw, TIsaacState& state) {
+  std::uint64_t ticket = draw.DrawTicketNumber(state);
+  if (written_ != nullptr) [[unlikely]] {
+    while (!written_->Insert(ticket)) ticket = draw.DrawTicketNumber(state);
+  }
+  return ticket;
+}
+
+// Unranking reads the game's tables, which the write calls between the
+// lines push out of the processor's caches; made in one pass, the lines
+// find them in the cache. Only tickets still to be written are drawn, so
+// that a run of distinct tickets never asks for more than it may.
+std::size_t TRun::MakeLines(TDraw& draw, TIsaacState& state, std::int32_t left) {
+  const std::size_t lines = std::min(line_starts_.size() - 1, static_cast<std::size_t>(left));
+  char* at = lines_.data();
+  for (std::size_t i = 0; i < lines; ++i) {
+    line_starts_[i] = static_cast<std::uint32_t>(at - lines_.data());
+    at = game_.WriteDraw(NextTicket(draw, state), line_end_, at);
+  }
+  line_starts_[lines] = static_cast<std::uint32_t>(at - lines_.data());
+  return lines;
+}
+
 [[gnu::flatten]] std::optional<EInOutError> TRun::WriteTickets(TIsaacState& state, bool counted) {
   // The run's settings, read once.
   TDraw draw(game_.Words());
@@ -35,39 +58,20 @@ TRun::TRun(const TGame& game, bool draws, ELineEnd line_end, std::int32_t count,
   const EDecimalForm form = DecimalForm(game.Range());
   const std::string_view line_end = line_end_;
   const TLineEndWord end_word = LineEndWord(line_end);
-  TTicketSet* const written = written_;
-  const auto next_ticket = [&] {
-    std::uint64_t ticket = draw.DrawTicketNumber(state);
-    if (written != nullptr) [[unlikely]] {
-      while (!written->Insert(ticket)) ticket = draw.DrawTicketNumber(state);
-    }
-    return ticket;
-  };
-  // A run of draws makes the lines of its next tickets, up to
-  // line_starts_.size() - 1 of them, in one pass, and writes them one by
-  // one. Unranking reads the game's tables, which the write calls between
-  // the lines push out of the processor's caches; in one pass they stay in
-  // the cache. Only the tickets still to be written are drawn ahead.
+  // A run of draws makes the lines of its next tickets in one pass
+  // (MakeLines) and writes them one by one.
   std::size_t line = 0;
   std::size_t lines_made = 0;
-  const auto make_lines = [&](std::int32_t left) {
-    const std::size_t lines = std::min(line_starts_.size() - 1, static_cast<std::size_t>(left));
-    char* at = lines_.data();
-    for (std::size_t i = 0; i < lines; ++i) {
-      line_starts_[i] = static_cast<std::uint32_t>(at - lines_.data());
-      at = game.WriteDraw(next_ticket(), line_end, at);
-    }
-    line_starts_[lines] = static_cast<std::uint32_t>(at - lines_.data());
-    line = 0;
-    lines_made = lines;
-  };
   for (std::int32_t left = count_; left > 0; --left) {
     // So that an interrupted run ends after a whole line.
     if (platform::StopRequest() != 0) [[unlikely]] break;
     // The number's path is laid out straight and the draw's apart.
     char* end = file_.Cursor();
     if (draws) [[unlikely]] {
-      if (line == lines_made) make_lines(left);
+      if (line == lines_made) {
+        lines_made = MakeLines(draw, state, left);
+        line = 0;
+      }
       const char* const text = lines_.data() + line_starts_[line];
       const std::size_t size = line_starts_[line + 1] - line_starts_[line];
       // A fixed-size copy where it fits the writer's room.
@@ -75,7 +79,7 @@ TRun::TRun(const TGame& game, bool draws, ELineEnd line_end, std::int32_t count,
       end += size;
       ++line;
     } else {
-      end = WriteDecimalLine(next_ticket(), form, end_word, end);
+      end = WriteDecimalLine(NextTicket(draw, state), form, end_word, end);
     }
     if (!file_.Commit(end)) [[unlikely]] return EInOutError(file_.Status(), ECheckSite::FileWrite);
     if (counted) {

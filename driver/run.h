@@ -9,6 +9,7 @@
 
 #include "ISAACP/isaacp.h"
 #include "driver/block_writer.h"
+#include "driver/draw.h"
 #include "driver/io_error.h"
 #include "driver/ticket_set.h"
 #include "game/game.h"
@@ -52,6 +53,11 @@ class TRun {
  private:
   // The drawing and writing, up to the first failure.
   std::optional<EInOutError> WriteTickets(TIsaacState& state, bool counted);
+  // The next ticket, with `written` one not in it.
+  std::uint64_t NextTicket(TDraw& draw, TIsaacState& state);
+  // Makes the lines of the next tickets, at most `left`, in lines_, and
+  // returns how many (--draws); out of the run loop, which stays small.
+  [[gnu::flatten, gnu::noinline]] std::size_t MakeLines(TDraw& draw, TIsaacState& state, std::int32_t left);
 
   const TGame& game_;
   bool draws_;

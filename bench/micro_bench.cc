@@ -73,7 +73,7 @@ class TDiscardSink final : public TWriteSink {
 // redirected to files, `game`'s tickets or (--draws) their draws, 10,000
 // a run (items are tickets). It also reports the generator words taken per
 // ticket.
-void TicketPath(benchmark::State& st, const TGame& game, bool draws) {
+void TicketPath(benchmark::State& st, const TGame& game, bool draws, bool counted = true) {
   TIsaacState state;
   IsaacSeedFromSystem(state);
   TDiscardSink sink;
@@ -84,7 +84,7 @@ void TicketPath(benchmark::State& st, const TGame& game, bool draws) {
   const std::uint32_t counter_before = state.Counter;
   const std::int64_t index_before = state.Index;
   for (auto _ : st) {
-    benchmark::DoNotOptimize(run.Write(state, file, &counter));
+    benchmark::DoNotOptimize(run.Write(state, file, counted ? &counter : nullptr));
   }
   st.SetItemsProcessed(st.iterations() * kBatch);
   // Generator words taken per ticket; the block counter's difference is
@@ -100,6 +100,12 @@ void BM_TicketPath(benchmark::State& st, const TLottery& lottery) {
 }
 BENCHMARK_CAPTURE(BM_TicketPath, L, kLotteryL);
 BENCHMARK_CAPTURE(BM_TicketPath, M, kLotteryM);
+
+// The same without the counter (-q).
+void BM_QuietTicketPath(benchmark::State& st, const TLottery& lottery) {
+  TicketPath(st, GameOfLottery(lottery), false, false);
+}
+BENCHMARK_CAPTURE(BM_QuietTicketPath, L, kLotteryL);
 
 // The same for a game, with its tickets' numbers or (--draws) their draws.
 void BM_GamePath(benchmark::State& st, const char* shape, bool draws) {

@@ -10,7 +10,7 @@ TBlockWriter::TBlockWriter(std::size_t piece) : buffer_(kBlockSize + std::max(pi
 
 void TBlockWriter::Open(TWriteSink& sink, bool immediate, TIoStatus status) {
   sink_ = &sink;
-  pass_on_at_ = immediate ? 1 : kBlockSize;
+  pass_on_at_ = status.Failed() ? 0 : immediate ? 1 : kBlockSize;
   status_ = status;
 }
 

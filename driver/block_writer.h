@@ -47,11 +47,16 @@ class TBlockWriter {
   void Open(TWriteSink& sink, bool immediate, TIoStatus status = {});
 
   // Where the next piece goes: room for the piece size given at
-  // construction. Commit takes its end.
+  // construction. Commit takes its end, and returns false once the writer
+  // has failed: the status is read only where it can have changed, when
+  // bytes are passed on, and a writer failed from the start passes on at
+  // every commit.
   [[nodiscard]] char* Cursor() { return buffer_.data() + used_; }
-  void Commit(const char* end) {
+  bool Commit(const char* end) {
     used_ = static_cast<std::size_t>(end - buffer_.data());
-    if (used_ >= pass_on_at_) PassOn();
+    if (used_ < pass_on_at_) return true;
+    PassOn();
+    return !status_.Failed();
   }
 
   // Passes any buffered bytes to the sink.
@@ -69,7 +74,7 @@ class TBlockWriter {
   void Emit(const char* data, std::size_t size);
 
   TWriteSink* sink_ = nullptr;
-  std::size_t pass_on_at_ = kBlockSize;  // 1 when immediate
+  std::size_t pass_on_at_ = kBlockSize;  // 1 when immediate, 0 once failed at the start
   TIoStatus status_;
   std::size_t used_ = 0;
   std::vector<char> buffer_;

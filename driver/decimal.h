@@ -100,48 +100,92 @@ inline char* WriteParts(std::uint64_t value, const TLineEndWord& line_end, char*
   std::size_t more = 0;                        // how many whole parts follow the first
   std::uint64_t rest = value;
   for (std::size_t i = kParts; i-- > 0;) {
-    padded[i] = PaddedDigits(static_cast<std::uint32_t>(rest % kChunk));
+    // What is left for the first part is below 10^8 already.
+    padded[i] = PaddedDigits(static_cast<std::uint32_t>(i == 0 ? rest : rest % kChunk));
     rest /= kChunk;
     if (i > 0) more += rest > 0 ? 1 : 0;
   }
+  // The parts from the first that is not all leading zeros on, then the
+  // line end: each word picked for every possible count of empty parts in
+  // front, so that every index is a constant and the words stay in
+  // registers.
   std::array<std::uint64_t, kParts + 2> parts{};
-  for (std::size_t i = 0; i <= kParts; ++i) {
-    const std::size_t from = kParts - 1 - more + i;
-    parts[i] = from < kParts ? padded[from] : i == more + 1 ? line_end.Bytes : 0;
+  for (std::size_t empty = 0; empty < kParts; ++empty) {
+    const bool pick = empty == kParts - 1 - more;
+    for (std::size_t i = 0; i + empty < kParts; ++i) parts[i] = pick ? padded[i + empty] : parts[i];
+    parts[kParts - empty] = pick ? line_end.Bytes : parts[kParts - empty];
   }
   const unsigned zeros = LeadingZeroBits(parts[0]);
   StoreShifted<kParts + 1>(parts, zeros, out);
   return out + 8 - zeros / 8 + 8 * more + line_end.Size;
 }
 
+// A value below 10^10, as WriteParts<2> writes it, in two words: the
+// digits above the last eight, at most two, are made on their own, and
+// stand in front of the eight.
+inline char* WriteTen(std::uint64_t value, const TLineEndWord& line_end, char* out) {
+  // Below 100, more than seven of the ten digits are leading zeros, too
+  // many for one shift: such a number, one in millions of a game's
+  // tickets, is made as one part, on a branch that is all but never taken.
+  if (value < 100) [[unlikely]] {
+    return WriteParts<1>(value, line_end, out);
+  }
+  const std::uint64_t top = value / kChunk;  // 0..99
+  const std::uint64_t low = PaddedDigits(static_cast<std::uint32_t>(value - top * kChunk));
+  const std::uint64_t tens = (top * 103) >> 10;  // top / 10, for top below 100
+  const auto byte = [](std::uint64_t digit, unsigned at) {
+    return (digit | 0x30) << (kLittleEndian ? 8 * at : 8 * (7 - at));
+  };
+  const std::array<std::uint64_t, 3> parts = {
+      byte(tens, 0) | byte(top - tens * 10, 1) | TowardsLast(low, 16),
+      TowardsFirst(low, 48) | TowardsLast(line_end.Bytes, 16), 0};
+  const unsigned zeros = LeadingZeroBits(parts[0]);
+  StoreShifted<2>(parts, zeros, out);
+  return out + 10 - zeros / 8 + line_end.Size;
+}
+
 }  // namespace decimal_detail
+
+// How WriteDecimalLine makes a run's numbers: the form for its largest.
+enum class EDecimalForm : std::uint8_t {
+  Eight,       // below 10^8: one part
+  Ten,         // below 10^10: the top two digits and one part
+  Sixteen,     // below 10^16: two parts
+  TwentyFour,  // three parts: every 64-bit value
+};
+
+// The form for every value up to `largest`.
+constexpr EDecimalForm DecimalForm(std::uint64_t largest) {
+  if (largest < 100000000) return EDecimalForm::Eight;
+  if (largest < 10000000000) return EDecimalForm::Ten;
+  if (largest < 10000000000000000) return EDecimalForm::Sixteen;
+  return EDecimalForm::TwentyFour;
+}
 
 // Writes `value` in decimal, then `line_end`, at `out` and returns the end
 // of the line. The line is made in registers and stored in whole words, up
 // to 32 bytes from `out`, with no byte stored on its own. The digits come
-// in parts of eight, at most `parts` of them (1 to 3, enough for every
-// value of the run): each part's eight digits in one word, the leading
+// in parts of eight: each part's eight digits in one word, the leading
 // zeros shifted out and the rest and the line end shifted in behind them.
 // For several parts, the parts of every length are made and the right ones
 // chosen, with no branch on the number of digits: a game's tickets come
-// with eight digits or nine in no fixed order. `parts` is the same for a
-// whole run.
-inline char* WriteDecimalLine(std::uint64_t value, unsigned parts, const TLineEndWord& line_end,
+// with eight digits or nine in no fixed order. `form` is the same for a
+// whole run, and holds for `value`.
+inline char* WriteDecimalLine(std::uint64_t value, EDecimalForm form, const TLineEndWord& line_end,
                               char* out) {
   using namespace decimal_detail;
-  if (parts == 1) return WriteParts<1>(value, line_end, out);
-  if (parts == 2) return WriteParts<2>(value, line_end, out);
-  return WriteParts<3>(value, line_end, out);
-}
-
-// The parts WriteDecimalLine needs for every value up to `largest`.
-constexpr unsigned DecimalParts(std::uint64_t largest) {
-  unsigned parts = 1;
-  for (std::uint64_t rest = largest / decimal_detail::kChunk; rest > 0;
-       rest /= decimal_detail::kChunk) {
-    ++parts;
+  // L's form first: its tickets take one test.
+  if (form == EDecimalForm::Eight) return WriteParts<1>(value, line_end, out);
+  switch (form) {
+    case EDecimalForm::Ten:
+      return WriteTen(value, line_end, out);
+    case EDecimalForm::Sixteen:
+      return WriteParts<2>(value, line_end, out);
+    case EDecimalForm::Eight:
+    case EDecimalForm::TwentyFour:
+      break;
   }
-  return parts;
+  return WriteParts<3>(value, line_end, out);
 }
 
 }  // namespace ticketgen

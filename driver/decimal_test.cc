@@ -13,13 +13,13 @@ namespace {
 
 // `value` as WriteDecimalLine writes it, with each line end, into a
 // buffer marked past the text; the digits, once both agree.
-std::string Decimal(std::uint64_t value, unsigned parts) {
+std::string Decimal(std::uint64_t value, EDecimalForm form) {
   std::array<char, 32> buffer{};
   buffer.fill('#');
   const std::string crlf(buffer.data(),
-                         WriteDecimalLine(value, parts, LineEndWord("\r\n"), buffer.data()));
+                         WriteDecimalLine(value, form, LineEndWord("\r\n"), buffer.data()));
   const std::string lf(buffer.data(),
-                       WriteDecimalLine(value, parts, LineEndWord("\n"), buffer.data()));
+                       WriteDecimalLine(value, form, LineEndWord("\n"), buffer.data()));
   if (crlf.size() < 2 || crlf.substr(crlf.size() - 2) != "\r\n" || lf.empty() ||
       lf.back() != '\n' || crlf.substr(0, crlf.size() - 2) != lf.substr(0, lf.size() - 1)) {
     return "line ends differ: " + crlf + "|" + lf;
@@ -32,9 +32,12 @@ std::string ToChars(std::uint64_t value) {
   return {digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr};
 }
 
+constexpr std::array kForms = {EDecimalForm::Eight, EDecimalForm::Ten, EDecimalForm::Sixteen,
+                              EDecimalForm::TwentyFour};
+
 // Every digit count, both sides of each power of ten, and a sweep through
 // the whole range of L, against the standard library's formatting, in
-// one part and in more.
+// every form.
 TEST(WriteDecimalLine, MatchesToCharsBelowAHundredMillion) {
   std::vector<std::uint32_t> values{0, 13983816, 850668, 16777215, 99999999};
   for (std::uint32_t power = 1; power <= 10000000; power *= 10) {
@@ -42,8 +45,9 @@ TEST(WriteDecimalLine, MatchesToCharsBelowAHundredMillion) {
   }
   for (std::uint32_t value = 1; value < (1u << 24); value += 997) values.push_back(value);
   for (const std::uint32_t value : values) {
-    for (const unsigned parts : {1u, 2u, 3u})
-      ASSERT_EQ(Decimal(value, parts), ToChars(value)) << value;
+    for (const EDecimalForm form : kForms) {
+      ASSERT_EQ(Decimal(value, form), ToChars(value)) << value << " in form " << int(form);
+    }
   }
 }
 
@@ -65,14 +69,17 @@ TEST(WriteDecimalLine, WideNumbersMatchToChars) {
     values.push_back(x >> (x % 64));  // every bit length, so every digit count
   }
   for (const std::uint64_t value : values) {
-    for (unsigned parts = DecimalParts(value); parts <= 3; ++parts) {
-      ASSERT_EQ(Decimal(value, parts), ToChars(value)) << value << " in " << parts << " parts";
+    for (const EDecimalForm form : kForms) {
+      if (form < DecimalForm(value)) continue;
+      ASSERT_EQ(Decimal(value, form), ToChars(value)) << value << " in form " << int(form);
     }
   }
-  EXPECT_EQ(DecimalParts(99999999), 1u);
-  EXPECT_EQ(DecimalParts(100000000), 2u);
-  EXPECT_EQ(DecimalParts(9999999999999999), 2u);
-  EXPECT_EQ(DecimalParts(10000000000000000), 3u);
+  EXPECT_EQ(DecimalForm(99999999), EDecimalForm::Eight);
+  EXPECT_EQ(DecimalForm(100000000), EDecimalForm::Ten);
+  EXPECT_EQ(DecimalForm(9999999999), EDecimalForm::Ten);
+  EXPECT_EQ(DecimalForm(10000000000), EDecimalForm::Sixteen);
+  EXPECT_EQ(DecimalForm(9999999999999999), EDecimalForm::Sixteen);
+  EXPECT_EQ(DecimalForm(10000000000000000), EDecimalForm::TwentyFour);
 }
 
 }  // namespace

@@ -42,12 +42,17 @@ inline bool RepeatsWordBefore(const TIsaacState& state, std::size_t at) {
 // are taken one by one.
 class TDraw {
  public:
-  explicit TDraw(const TWordRule& words) : words_(words) {}
+  explicit TDraw(const TWordRule& words) : words_(words), way_(WayOf(words)) {}
 
   // The next ticket, 1..Range: the same ticket, words taken and state
   // afterwards as taking words one by one with IsaacNextValue.
   std::uint64_t DrawTicketNumber(TIsaacState& state) {
-    if (words_.TwoWords) {
+    if (way_ == EWay::Scan) {
+      for (;;) {
+        if (const std::uint64_t ticket = words_.Ticket(NextFreshWord(state))) return ticket;
+      }
+    }
+    if (way_ == EWay::TwoWords) {
       for (;;) {
         const std::uint64_t first = NextFreshWord(state);
         if (const std::uint64_t ticket = words_.Ticket(first << 32 | NextFreshWord(state))) {
@@ -74,10 +79,9 @@ class TDraw {
   // The next word that does not repeat the one taken before it.
   static std::uint32_t NextFreshWord(TIsaacState& state) {
     for (;;) {
-      (void)IsaacUntakenWords(state);
-      const bool repeat = RepeatsWordBefore(state, state.Index);
-      IsaacTakeWords(state, 1);
-      if (!repeat) return state.Current;
+      const std::uint32_t before = state.Current;
+      const std::uint32_t word = IsaacNextValue(state);
+      if (word != before) return word;
     }
   }
 
@@ -89,7 +93,19 @@ class TDraw {
   // accepted words as the refill makes them.
   void Refill(TIsaacState& state);
 
+  // How the tickets are drawn: from two words, or from one, by a scan of
+  // the words or from the record. The record pays where most words are
+  // rejected; where three in four or more are accepted, as for L, a scan
+  // is as fast and simpler.
+  enum class EWay : std::uint8_t { TwoWords, Scan, Record };
+  static EWay WayOf(const TWordRule& words) {
+    if (words.TwoWords) return EWay::TwoWords;
+    // Range / 2^(32 - Shift) accepted.
+    return words.Range >= (std::uint64_t{3} << (30 - words.Shift)) ? EWay::Scan : EWay::Record;
+  }
+
   TWordRule words_;
+  EWay way_;
   std::uint32_t counter_ = 0;                 // the state's Counter while the record serves
   std::size_t index_ = kIsaacBlockWords + 1;  // its Index then; none at first
   std::size_t next_ = 0;                      // the next position of the record

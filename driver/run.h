@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "ISAACP/isaacp.h"
 #include "driver/block_writer.h"
+#include "driver/draw.h"
 #include "driver/io_error.h"
 #include "driver/ticket_set.h"
 #include "game/game.h"
@@ -51,6 +53,11 @@ class TRun {
  private:
   // The drawing and writing, up to the first failure.
   std::optional<EInOutError> WriteTickets(TIsaacState& state, bool counted);
+  // The next ticket, with `written` one not in it.
+  std::uint64_t NextTicket(TDraw& draw, TIsaacState& state);
+  // Makes the lines of the next tickets, at most `left`, in lines_, and
+  // returns how many (--draws); out of the run loop, which stays small.
+  [[gnu::flatten, gnu::noinline]] std::size_t MakeLines(TDraw& draw, TIsaacState& state, std::int32_t left);
 
   const TGame& game_;
   bool draws_;
@@ -59,6 +66,10 @@ class TRun {
   TTicketSet* written_;
   TBlockWriter file_;
   TBlockWriter counter_;
+  // With `draws`: room for the lines of the next tickets, made ahead, and
+  // where each of them starts, then where the last ends.
+  std::vector<char> lines_;
+  std::vector<std::uint32_t> line_starts_;
 };
 
 }  // namespace ticketgen

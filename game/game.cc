@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "driver/quote.h"
+#include "game/pool_table.h"
 
 namespace ticketgen {
 namespace {
@@ -73,59 +74,29 @@ std::uint64_t CountOfDraws(int k, int n, bool* too_many) {
   return value;
 }
 
+struct TGame::TPoolTable : pool_table::TRuntimeTables {
+  using pool_table::TRuntimeTables::TTables;
+  std::uint64_t Weight = 1;  // the product of the later pools' Draws
+};
+
+namespace {
+
+constexpr pool_table::TFixedTables<6, 49> kSixOf49({6, 49});
+constexpr pool_table::TFixedTables<5, 42> kFiveOf42({5, 42});
+
+}  // namespace
+
+TGame::TGame(TGame&&) noexcept = default;
+TGame& TGame::operator=(TGame&&) noexcept = default;
+TGame::~TGame() = default;
+
 TGame::TGame(std::string name, std::vector<TPool> pools)
     : name_(std::move(name)), pools_(std::move(pools)) {
   for (const TPool& pool : pools_) {
-    const auto k = static_cast<std::size_t>(pool.Drawn);
-    const std::size_t width = static_cast<std::size_t>(pool.Size) - k + 1;
-    TPoolTable table;
-    table.Pool = pool;
-    table.Stride = width + 1;
-    while (((width - 1) >> table.Scale) > 255) ++table.Scale;
-    // C(j - 1 + e, j) for e = 0..N - K + 1: 0 at e = 0, then by Pascal's
-    // rule C(j - 1 + e, j) = C(j - 2 + e, j - 1) + C(j - 2 + e, j), level j
-    // from level j - 1, 1..K. Every count is at most C(N, K), so none
-    // overflows. Stored with level K first.
-    std::vector<std::uint64_t> below(table.Stride);  // level j - 1
-    std::iota(below.begin(), below.end(), 0);        // C(e, 1) = e
-    table.Counts.resize(k * table.Stride);
-    for (std::size_t j = 1; j <= k; ++j) {
-      std::vector<std::uint64_t> level(table.Stride);
-      for (std::size_t e = 1; e < table.Stride; ++e) {
-        level[e] = j == 1 ? e : below[e] + level[e - 1];
-      }
-      std::copy(level.begin(), level.end(),
-                table.Counts.begin() + static_cast<std::ptrdiff_t>((k - j) * table.Stride));
-      below = std::move(level);
-    }
-    table.Draws = table.Counts[table.Stride - 1];
-    // Up to 4096 buckets a level, fewer for a pool of many numbers, so
-    // that a pool's guesses stay below 64 KiB.
-    const std::uint64_t most_buckets = std::clamp<std::uint64_t>(65536 / k, 64, 4096);
-    std::vector<std::size_t> guesses_at;
-    for (std::size_t j = k; j >= 2; --j) {
-      TLevel level;
-      guesses_at.push_back(table.Guesses.size());
-      const std::uint64_t* const counts = table.Counts.data() + (k - j) * table.Stride;
-      level.Counts = counts;
-      level.First = pool.Size - static_cast<int>(j - 1);
-      // Every r at this level lies below C(N - K + j, j), the last count.
-      const std::uint64_t bound = counts[table.Stride - 1];
-      while (((bound - 1) >> level.Shift) >= most_buckets) ++level.Shift;
-      std::size_t e = 0;
-      for (std::uint64_t bucket = 0; bucket <= (bound - 1) >> level.Shift; ++bucket) {
-        while (counts[e + 1] <= bucket << level.Shift) ++e;
-        table.Guesses.push_back(static_cast<std::uint8_t>(e >> table.Scale));
-      }
-      table.Levels.push_back(level);
-    }
-    for (std::size_t i = 0; i < table.Levels.size(); ++i) {
-      table.Levels[i].Guesses = table.Guesses.data() + guesses_at[i];
-    }
-    range_ *= table.Draws;
+    tables_.emplace_back(pool);
+    range_ *= tables_.back().Draws;
     // K numbers of at most three digits and a blank, " + " between pools.
-    max_line_ += 4 * k + 3;
-    tables_.push_back(std::move(table));
+    max_line_ += 4 * static_cast<std::size_t>(pool.Drawn) + 3;
   }
   max_line_ += 8;
   std::uint64_t weight = 1;
@@ -133,29 +104,30 @@ TGame::TGame(std::string name, std::vector<TPool> pools)
     tables_[p].Weight = weight;
     weight *= tables_[p].Draws;
   }
+  if (pools_.size() == 1) {
+    const TPool pool = pools_[0];
+    if (pool.Drawn == 6 && pool.Size == 49) shape_ = EShape::SixOf49;
+    if (pool.Drawn == 5 && pool.Size == 42) shape_ = EShape::FiveOf42;
+  }
   const auto bits = static_cast<unsigned>(std::bit_width(range_));
   words_ = {range_, bits <= 32 ? 32 - bits : 64 - bits, bits > 32};
-}
-
-void TGame::UnrankPool(const TPoolTable& table, std::uint64_t rank, int* numbers) {
-  std::uint64_t r = table.Draws - 1 - rank;
-  const unsigned scale = table.Scale;
-  for (const TLevel& level : table.Levels) {
-    // Most guesses are right, and then the loop that corrects one is a
-    // branch that is not taken.
-    std::size_t e = std::size_t{level.Guesses[r >> level.Shift]} << scale;
-    while (level.Counts[e + 1] <= r) ++e;
-    r -= level.Counts[e];
-    *numbers++ = level.First - static_cast<int>(e);
-  }
-  // C(m, 1) = m: the last m is what is left.
-  *numbers = table.Pool.Size - static_cast<int>(r);
 }
 
 template <typename Pool>
 void TGame::UnrankTicket(std::uint64_t ticket, Pool&& pool) const {
   const std::uint64_t rank = ticket - 1;
-  // A game of one pool, as L and M, needs no division.
+  // A game of one pool, as L and M, needs no division; the built-in shapes
+  // have their tables made at compile time.
+  switch (shape_) {
+    case EShape::SixOf49:
+      pool(kSixOf49, rank);
+      return;
+    case EShape::FiveOf42:
+      pool(kFiveOf42, rank);
+      return;
+    case EShape::Any:
+      break;
+  }
   if (tables_.size() == 1) {
     pool(tables_[0], rank);
     return;
@@ -164,10 +136,9 @@ void TGame::UnrankTicket(std::uint64_t ticket, Pool&& pool) const {
 }
 
 void TGame::Unrank(std::uint64_t ticket, int* numbers) const {
-  std::size_t at = 0;
-  UnrankTicket(ticket, [&](const TPoolTable& table, std::uint64_t rank) {
-    UnrankPool(table, rank, numbers + at);
-    at += static_cast<std::size_t>(table.Pool.Drawn);
+  UnrankTicket(ticket, [&](const auto& table, std::uint64_t rank) {
+    pool_table::Unrank(table, rank, numbers);
+    numbers += table.Pool.Drawn;
   });
 }
 
@@ -176,36 +147,49 @@ std::uint64_t TGame::Rank(const int* numbers) const {
   for (const TPoolTable& table : tables_) {
     // r = C(m1, K) + ... + C(mK, 1), mi = N - ci; the rank is the rest.
     const auto k = static_cast<std::size_t>(table.Pool.Drawn);
+    const std::size_t stride = pool_table::Stride(table.Pool);
     std::uint64_t r = 0;
     for (std::size_t i = 0; i < k; ++i) {
       const auto m = static_cast<std::size_t>(table.Pool.Size - *numbers++);
       // At level j = K - i, e = m - (j - 1).
-      r += table.Counts[i * table.Stride + m + i + 1 - k];
+      r += table.Counts[i * stride + m + i + 1 - k];
     }
     ticket = ticket * table.Draws + (table.Draws - 1 - r);
   }
   return ticket + 1;
 }
 
+template <typename Table>
+char* TGame::WritePool(const Table& table, std::uint64_t rank, char* out) {
+  // The numbers first, then their text, copied from one table. A pool of a
+  // fixed shape needs room for its own numbers only.
+  constexpr std::size_t kLevels = pool_table::kFixedLevels<Table>;
+  std::array<int, kLevels != 0 ? kLevels + 1 : kMaxPoolSize> numbers;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  pool_table::Unrank(table, rank, numbers.data());
+  for (const int c : std::span(numbers).first(static_cast<std::size_t>(table.Pool.Drawn))) {
+    std::memcpy(out, kPoolNumberTexts.Text[static_cast<std::size_t>(c)].data(), 4);
+    out += kPoolNumberTexts.Length[static_cast<std::size_t>(c)];
+  }
+  return out;
+}
+
 char* TGame::WriteDraw(std::uint64_t ticket, std::string_view line_end, char* out) const {
-  // Each pool's numbers first, then their text: the numbers' texts are
-  // copied from one table, the same for every ticket.
-  std::array<int, kMaxPoolSize> numbers;  // NOLINT(cppcoreguidelines-pro-type-member-init)
-  UnrankTicket(ticket, [&](const TPoolTable& table, std::uint64_t rank) {
-    if (&table != tables_.data()) {
-      *out++ = '+';
-      *out++ = ' ';
+  // The text is made at a pointer of this function's own, which a store of
+  // text cannot change.
+  char* at = out;
+  bool first = true;
+  UnrankTicket(ticket, [&](const auto& table, std::uint64_t rank) {
+    if (!first) {
+      *at++ = '+';
+      *at++ = ' ';
     }
-    UnrankPool(table, rank, numbers.data());
-    for (const int c : std::span(numbers).first(static_cast<std::size_t>(table.Pool.Drawn))) {
-      std::memcpy(out, kPoolNumberTexts.Text[static_cast<std::size_t>(c)].data(), 4);
-      out += kPoolNumberTexts.Length[static_cast<std::size_t>(c)];
-    }
+    first = false;
+    at = WritePool(table, rank, at);
   });
   // The blank after the last number becomes the line end.
-  out[-1] = line_end[0];
-  if (line_end.size() > 1) *out++ = line_end[1];
-  return out;
+  at[-1] = line_end[0];
+  if (line_end.size() > 1) *at++ = line_end[1];
+  return at;
 }
 
 std::variant<TGame, std::string> ParseGame(std::string_view text) {

@@ -65,13 +65,12 @@ class TGame {
   // bits, b being the bit length of the range (2^(b-1) <= R < 2^b): one
   // word for b <= 32, two above. At least half of all values are accepted.
   TGame(std::string name, std::vector<TPool> pools);
-  // Moved, never copied: the levels point into the tables' own storage,
-  // which a move keeps.
-  TGame(TGame&&) noexcept = default;
-  TGame& operator=(TGame&&) noexcept = default;
+  // Moved, never copied.
+  TGame(TGame&&) noexcept;
+  TGame& operator=(TGame&&) noexcept;
   TGame(const TGame&) = delete;
   TGame& operator=(const TGame&) = delete;
-  ~TGame() = default;
+  ~TGame();
 
   [[nodiscard]] const std::string& Name() const { return name_; }
   [[nodiscard]] const std::vector<TPool>& Pools() const { return pools_; }
@@ -98,41 +97,22 @@ class TGame {
  private:
   friend TGame GameOfLottery(const TLottery& lottery);
 
-  // A pool and the tables of its unranking. At level j (K down to 1: j
-  // numbers still to find) the candidates are m = j - 1 + e for
-  // e = 0..N - K, and C(m, j) = C(j - 1 + e, j) is counted at
-  // Counts[(K - j) x Stride + e], with one entry more past the last, which
-  // no r reaches. Level 1 needs no table: there C(m, 1) = m.
-  //
-  // At each level j >= 2, r's bucket r >> Shift holds a guess, e >> Scale
-  // of the smallest r in the bucket: the e of any r in it is the guess
-  // << Scale or a little more. Buckets are narrow where C(m, j) grows fast,
-  // which is where nearly all tickets are, so a guess is nearly always right.
-  struct TLevel {
-    const std::uint64_t* Counts = nullptr;  // the level's counts, e = 0 first
-    const std::uint8_t* Guesses = nullptr;  // the level's guesses
-    unsigned Shift = 0;
-    int First = 0;  // the number of e = 0, N - (j - 1)
-  };
-  struct TPoolTable {
-    TPool Pool;
-    std::uint64_t Draws = 0;   // C(N, K)
-    std::uint64_t Weight = 1;  // the product of the later pools' Draws
-    std::size_t Stride = 0;    // N - K + 2
-    unsigned Scale = 0;        // 0 while every e fits a guess's byte
-    std::vector<std::uint64_t> Counts;
-    std::vector<TLevel> Levels;  // j = K first, down to 2
-    std::vector<std::uint8_t> Guesses;
-  };
-  // Writes the K numbers of the draw of `rank` in `table`, ascending.
-  static void UnrankPool(const TPoolTable& table, std::uint64_t rank, int* numbers);
+  // A pool and the tables of its unranking (pool_table.h); the tables of
+  // the built-in shapes 6/49 and 5/42 are made at compile time.
+  struct TPoolTable;
+  enum class EShape : std::uint8_t { Any, SixOf49, FiveOf42 };
   // Calls `pool(table, rank)` with each pool's table and its draw's rank.
   template <typename Pool>
   void UnrankTicket(std::uint64_t ticket, Pool&& pool) const;
+  // The text of one pool's draw of `rank` at `out`, each number followed
+  // by a blank; returns the end.
+  template <typename Table>
+  static char* WritePool(const Table& table, std::uint64_t rank, char* out);
 
   std::string name_;
   std::vector<TPool> pools_;
   std::vector<TPoolTable> tables_;
+  EShape shape_ = EShape::Any;
   std::uint64_t range_ = 1;
   TWordRule words_;
   std::size_t max_line_ = 0;

@@ -239,6 +239,48 @@ TEST(TRun, DistinctSkipsATicketDrawnAgain) {
   EXPECT_TRUE(written.Insert(1));
 }
 
+// Distinct draws of a whole game: each of its draws once, in a run of
+// draws, whose lines are made ahead of the writing, as in a run of numbers.
+TEST(TRun, DistinctDrawsOfAWholeGameTakeEachDrawOnce) {
+  const TGame game = ParsedGame("2/5+1/2");
+  for (const bool draws : {false, true}) {
+    TRecordedRun run(false);
+    TTicketSet written(game.Range());
+    ASSERT_FALSE(run.Write(game, 20, false, draws, ELineEnd::Lf, &written));
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char c : run.file_sink.All()) {
+      if (c != '\n') {
+        line += c;
+        continue;
+      }
+      lines.push_back(line);
+      line.clear();
+    }
+    std::vector<std::string> expected;
+    for (std::uint64_t ticket = 1; ticket <= game.Range(); ++ticket) {
+      std::vector<char> text(game.MaxLine());
+      expected.emplace_back(text.data(), game.WriteDraw(ticket, "\n", text.data()) - 1);
+      if (!draws) expected.back() = std::to_string(ticket);
+    }
+    std::sort(lines.begin(), lines.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected) << (draws ? "--draws" : "numbers");
+  }
+}
+
+// A draw longer than the room the run keeps for lines made ahead, one of
+// five pools of 999/999 (19,980 bytes): each line is made as it is written.
+TEST(TRun, DrawsLongerThanTheRoomAheadAreWrittenWhole) {
+  const TGame game = ParsedGame("999/999+999/999+999/999+999/999+999/999");
+  TRecordedRun run(false);
+  ASSERT_FALSE(run.Write(game, 3, false, true, ELineEnd::Lf));
+  std::string pool;
+  for (int n = 1; n <= 999; ++n) pool += std::to_string(n) + (n < 999 ? " " : "");
+  const std::string line = pool + " + " + pool + " + " + pool + " + " + pool + " + " + pool + "\n";
+  EXPECT_EQ(run.file_sink.All(), line + line + line);
+}
+
 // A request to stop that comes while a ticket is written (here: at the
 // counter's second write) lets that ticket's line and count through and no
 // other; the run then ends as complete, its lines all written at the close.

@@ -33,7 +33,7 @@ std::string ToChars(std::uint64_t value) {
 }
 
 constexpr std::array kForms = {EDecimalForm::Eight, EDecimalForm::Ten, EDecimalForm::Sixteen,
-                              EDecimalForm::TwentyFour};
+                               EDecimalForm::TwentyFour};
 
 // Every digit count, both sides of each power of ten, and a sweep through
 // the whole range of L, against the standard library's formatting, in

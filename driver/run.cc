@@ -64,7 +64,9 @@ std::size_t TRun::MakeLines(TDraw& draw, TIsaacState& state, std::int32_t left) 
   std::size_t lines_made = 0;
   for (std::int32_t left = count_; left > 0; --left) {
     // So that an interrupted run ends after a whole line.
-    if (platform::StopRequest() != 0) [[unlikely]] break;
+    if (platform::StopRequest() != 0) [[unlikely]] {
+      break;
+    }
     // The number's path is laid out straight and the draw's apart.
     char* end = file_.Cursor();
     if (draws) [[unlikely]] {
@@ -81,7 +83,9 @@ std::size_t TRun::MakeLines(TDraw& draw, TIsaacState& state, std::int32_t left) 
     } else {
       end = WriteDecimalLine(NextTicket(draw, state), form, end_word, end);
     }
-    if (!file_.Commit(end)) [[unlikely]] return EInOutError(file_.Status(), ECheckSite::FileWrite);
+    if (!file_.Commit(end)) [[unlikely]] {
+      return EInOutError(file_.Status(), ECheckSite::FileWrite);
+    }
     if (counted) {
       counter_text.Increment();
       if (!counter_.Commit(counter_text.Write(counter_.Cursor()))) {

@@ -46,7 +46,9 @@ class TRun {
   // before each ticket. Then the file is closed, after the lines already
   // drawn are written (a file that failed is written no more), and the
   // counter's last text is written. Returns the first failure with the check
-  // that found it.
+  // that found it. A run of draws draws its tickets up to a few hundred
+  // ahead of their lines' writing; those not written when it ends are
+  // dropped.
   std::optional<EInOutError> Write(TIsaacState& state, const TRunOutput& file,
                                    const TRunOutput* counter);
 
@@ -57,7 +59,8 @@ class TRun {
   std::uint64_t NextTicket(TDraw& draw, TIsaacState& state);
   // Makes the lines of the next tickets, at most `left`, in lines_, and
   // returns how many (--draws); out of the run loop, which stays small.
-  [[gnu::flatten, gnu::noinline]] std::size_t MakeLines(TDraw& draw, TIsaacState& state, std::int32_t left);
+  [[gnu::flatten, gnu::noinline]] std::size_t MakeLines(TDraw& draw, TIsaacState& state,
+                                                        std::int32_t left);
 
   const TGame& game_;
   bool draws_;

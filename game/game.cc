@@ -164,7 +164,8 @@ char* TGame::WritePool(const Table& table, std::uint64_t rank, char* out) {
   // The numbers first, then their text, copied from one table. A pool of a
   // fixed shape needs room for its own numbers only.
   constexpr std::size_t kLevels = pool_table::kFixedLevels<Table>;
-  std::array<int, kLevels != 0 ? kLevels + 1 : kMaxPoolSize> numbers;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  std::array<int, kLevels != 0 ? kLevels + 1 : kMaxPoolSize>
+      numbers;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   pool_table::Unrank(table, rank, numbers.data());
   for (const int c : std::span(numbers).first(static_cast<std::size_t>(table.Pool.Drawn))) {
     std::memcpy(out, kPoolNumberTexts.Text[static_cast<std::size_t>(c)].data(), 4);

@@ -64,7 +64,8 @@ constexpr void FillCounts(TPool pool, std::span<Count> counts) {
 // (0 for j = K) that many.
 template <typename Count>
 constexpr unsigned BucketShift(TPool pool, std::span<const Count> counts, std::size_t at) {
-  const std::uint64_t most = std::clamp<std::uint64_t>(65536 / static_cast<std::uint64_t>(pool.Drawn), 64, 4096);
+  const std::uint64_t most =
+      std::clamp<std::uint64_t>(65536 / static_cast<std::uint64_t>(pool.Drawn), 64, 4096);
   // Every r at this level lies below the last count.
   const std::uint64_t bound = counts[at * Stride(pool) + Stride(pool) - 1];
   unsigned shift = 0;
@@ -136,9 +137,9 @@ inline constexpr std::size_t kFixedGuesses = [] {
   return GuessesSize({K, N}, std::span<const std::uint32_t>(counts));
 }();
 template <int K, int N>
-using TFixedTables = TTables<std::array<std::uint32_t, CountsSize({K, N})>,
-                             std::array<std::uint8_t, kFixedGuesses<K, N>>,
-                             std::array<TLevel, LevelsSize({K, N})>>;
+using TFixedTables =
+    TTables<std::array<std::uint32_t, CountsSize({K, N})>,
+            std::array<std::uint8_t, kFixedGuesses<K, N>>, std::array<TLevel, LevelsSize({K, N})>>;
 
 // The levels a table's type fixes, 0 when it fixes none.
 template <typename Table>
@@ -166,9 +167,8 @@ inline void Unrank(const Table& table, std::uint64_t rank, int* numbers) {
   constexpr std::size_t kLevels = kFixedLevels<Table>;
   std::size_t levels = kLevels;
   if constexpr (kLevels != 0) {
-    [&]<std::size_t... kAt>(std::index_sequence<kAt...>) {
-      (level(kAt), ...);
-    }(std::make_index_sequence<kLevels>());
+    [&]<std::size_t... kAt>(std::index_sequence<kAt...>) { (level(kAt), ...); }
+    (std::make_index_sequence<kLevels>());
   } else {
     levels = table.Levels.size();
     for (std::size_t at = 0; at < levels; ++at) level(at);

@@ -15,6 +15,7 @@ namespace ticketgen {
 namespace {
 
 using testing::CountingState;
+using testing::PlainDraw;
 using testing::SeededWithByte;
 
 // The word rules of L and M, and a game's for any range (the top b bits of
@@ -24,22 +25,6 @@ constexpr TWordRule kWordsM{kRangeM, 8, false};
 TWordRule GameWords(std::uint64_t range) {
   const auto bits = static_cast<unsigned>(std::bit_width(range));
   return {range, bits <= 32 ? 32 - bits : 64 - bits, bits > 32};
-}
-
-// The draw, plainly: words taken one by one with IsaacNextValue, a word
-// equal to the one taken before it skipped, until the rule accepts a value.
-std::uint64_t PlainDraw(TIsaacState& state, const TWordRule& words) {
-  const auto fresh = [&] {
-    for (;;) {
-      const std::uint32_t before = state.Current;
-      const std::uint32_t word = IsaacNextValue(state);
-      if (word != before) return std::uint64_t{word};
-    }
-  };
-  for (;;) {
-    const std::uint64_t bits = words.TwoWords ? fresh() << 32 | fresh() : fresh();
-    if (const std::uint64_t ticket = words.Ticket(bits)) return ticket;
-  }
 }
 
 // A generator whose next words are `words`, taken from Results in order

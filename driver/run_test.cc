@@ -22,6 +22,7 @@
 namespace ticketgen {
 namespace {
 
+using testing::PlainDraw;
 using testing::SeededWithByte;
 using testing::TRecordingSink;
 
@@ -57,22 +58,6 @@ struct TRecordedRun {
   TRecordingSink file_sink;
   TRecordingSink counter_sink;
 };
-
-// The draw, plainly: words taken one by one with IsaacNextValue, a word
-// equal to the one taken before it skipped, until the rule accepts a value.
-std::uint64_t PlainDraw(TIsaacState& state, const TWordRule& words) {
-  const auto fresh = [&] {
-    for (;;) {
-      const std::uint32_t before = state.Current;
-      const std::uint32_t word = IsaacNextValue(state);
-      if (word != before) return std::uint64_t{word};
-    }
-  };
-  for (;;) {
-    const std::uint64_t bits = words.TwoWords ? fresh() << 32 | fresh() : fresh();
-    if (const std::uint64_t ticket = words.Ticket(bits)) return ticket;
-  }
-}
 
 TEST(TRun, LinesThenCounterPerTicket) {
   TRecordedRun run(true);

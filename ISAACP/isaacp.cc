@@ -10,8 +10,7 @@
 namespace ticketgen {
 
 // The refill with nothing watching its words. Kept a call of its own: it
-// runs once a block, and a draw loop that inlined it would be the larger
-// by all of it, its hot path spread over more pages of code.
+// runs once a block, and each caller is the smaller for it.
 [[gnu::noinline]] void IsaacRefill(TIsaacState& state) {
   IsaacRefill(state, [](unsigned /*i*/, std::uint32_t /*word*/) {});
 }

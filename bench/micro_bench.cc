@@ -7,12 +7,10 @@
 #include <vector>
 
 #include "ISAACP/isaacp.h"
-#include "driver/arguments.h"
-#include "driver/channel.h"
-#include "driver/decode.h"
+#include "driver/block_writer.h"
 #include "driver/draw.h"
-#include "driver/game.h"
-#include "driver/ticketgen.h"
+#include "driver/run.h"
+#include "game/game.h"
 #include "tests/tools/plain_isaac.h"
 
 namespace ticketgen {
@@ -39,33 +37,18 @@ void BM_PlainIsaacRefill(benchmark::State& st) {
 }
 BENCHMARK(BM_PlainIsaacRefill);
 
-// The refill that also notes the words the draw accepts for a range, as
-// the run loop uses it for M (items are words).
-void BM_AcceptedWordsRefill(benchmark::State& st, std::int32_t range) {
-  TIsaacState state;
-  std::memset(&state, 0, sizeof state);
-  TAcceptedWords accepted;
-  for (auto _ : st) {
-    accepted.Refill(state, LotteryWords(range), [] {});
-    benchmark::DoNotOptimize(state.Results.data());
-    benchmark::DoNotOptimize(&accepted);
-  }
-  st.SetItemsProcessed(st.iterations() * 256);
-}
-BENCHMARK_CAPTURE(BM_AcceptedWordsRefill, M, kRangeM);
-
-// The draw alone, as the run loop calls it (items are tickets).
-void BM_Draw(benchmark::State& st, std::int32_t range) {
+// The draw alone, as the run calls it (items are tickets).
+void BM_Draw(benchmark::State& st, const TLottery& lottery) {
   TIsaacState state;
   IsaacSeedFromSystem(state);
-  TAcceptedWords accepted;
+  TDraw draw(GameOfLottery(lottery).Words());
   for (auto _ : st) {
-    benchmark::DoNotOptimize(DrawTicketNumber(state, range, accepted));
+    benchmark::DoNotOptimize(draw.DrawTicketNumber(state));
   }
   st.SetItemsProcessed(st.iterations());
 }
-BENCHMARK_CAPTURE(BM_Draw, L, kRangeL);
-BENCHMARK_CAPTURE(BM_Draw, M, kRangeM);
+BENCHMARK_CAPTURE(BM_Draw, L, kLotteryL);
+BENCHMARK_CAPTURE(BM_Draw, M, kLotteryM);
 
 void BM_IsaacSeedFromSystem(benchmark::State& st) {
   TIsaacState state;
@@ -85,26 +68,25 @@ class TDiscardSink final : public TWriteSink {
   }
 };
 
-// Draw, ticket line into the file's channel, counter into standard output's,
-// as in a run with both redirected to files: `source`'s tickets, written
-// 10,000 at a time (items are tickets). For L and M it also reports the
-// generator words taken per ticket.
-void TicketPath(benchmark::State& st, const TTicketSource& source) {
+// The whole run without its system calls: draw, ticket line into the
+// file's writer, counter into standard output's, as in a run with both
+// redirected to files, `game`'s tickets or (--draws) their draws, 10,000
+// a run (items are tickets). It also reports the generator words taken per
+// ticket.
+void TicketPath(benchmark::State& st, const TGame& game, bool draws, bool counted = true) {
   TIsaacState state;
   IsaacSeedFromSystem(state);
   TDiscardSink sink;
-  TOutputChannel file(sink, false);
-  TOutputChannel counter(sink, false);
   constexpr std::int32_t kBatch = 10000;
-  // Counter values in the millions, as in a large run.
-  TCounterText counted(1000000);
+  TRun run(game, draws, ELineEnd::CrLf, kBatch);
+  const TRunOutput file{sink};
+  const TRunOutput counter{sink};
   const std::uint32_t counter_before = state.Counter;
   const std::int64_t index_before = state.Index;
   for (auto _ : st) {
-    benchmark::DoNotOptimize(WriteTickets(state, source, kBatch, file, &counter, counted));
+    benchmark::DoNotOptimize(run.Write(state, file, counted ? &counter : nullptr));
   }
   st.SetItemsProcessed(st.iterations() * kBatch);
-  if (source.Game != nullptr) return;
   // Generator words taken per ticket; the block counter's difference is
   // taken modulo 2^32, since the seed may have started it near the top.
   const std::uint32_t blocks = state.Counter - counter_before;
@@ -113,16 +95,21 @@ void TicketPath(benchmark::State& st, const TTicketSource& source) {
       static_cast<double>(words) / static_cast<double>(st.iterations() * kBatch);
 }
 
-void BM_TicketPath(benchmark::State& st, std::int32_t range) {
-  TicketPath(st, TTicketSource{range});
+void BM_TicketPath(benchmark::State& st, const TLottery& lottery) {
+  TicketPath(st, GameOfLottery(lottery), false);
 }
-BENCHMARK_CAPTURE(BM_TicketPath, L, kRangeL);
-BENCHMARK_CAPTURE(BM_TicketPath, M, kRangeM);
+BENCHMARK_CAPTURE(BM_TicketPath, L, kLotteryL);
+BENCHMARK_CAPTURE(BM_TicketPath, M, kLotteryM);
+
+// The same without the counter (-q).
+void BM_QuietTicketPath(benchmark::State& st, const TLottery& lottery) {
+  TicketPath(st, GameOfLottery(lottery), false, false);
+}
+BENCHMARK_CAPTURE(BM_QuietTicketPath, L, kLotteryL);
 
 // The same for a game, with its tickets' numbers or (--draws) their draws.
 void BM_GamePath(benchmark::State& st, const char* shape, bool draws) {
-  const auto game = std::get<TGame>(ParseGame(shape));
-  TicketPath(st, TTicketSource{0, &game, draws});
+  TicketPath(st, std::get<TGame>(ParseGame(shape)), draws);
 }
 BENCHMARK_CAPTURE(BM_GamePath, g5of50_2of12, "5/50+2/12", false);
 BENCHMARK_CAPTURE(BM_GamePath, g20of80, "20/80", false);
@@ -131,23 +118,24 @@ BENCHMARK_CAPTURE(BM_GamePath, draws_g6of49, "6/49", true);
 
 // Decoding: a ticket number to the text line of its draw, for tickets
 // drawn as a run draws them.
-template <typename Decoder>
-void BM_DecodeTicket(benchmark::State& st, const Decoder& decoder) {
+void BM_DecodeTicket(benchmark::State& st, const TLottery& lottery) {
   TIsaacState state;
   IsaacSeedFromSystem(state);
-  std::vector<std::int32_t> tickets(1 << 16);
-  for (auto& ticket : tickets) ticket = DrawTicketNumber(state, Decoder::kRange);
-  std::array<char, Decoder::kMaxLine + 3> line{};
+  const TGame game = GameOfLottery(lottery);
+  TDraw draw(game.Words());
+  std::vector<std::uint64_t> tickets(1 << 16);
+  for (auto& ticket : tickets) ticket = draw.DrawTicketNumber(state);
+  std::vector<char> line(game.MaxLine());
   std::size_t at = 0;
   for (auto _ : st) {
-    char* const end = WriteDrawLine(decoder.Decode(tickets[at]), "\n", line.data());
+    char* const end = game.WriteDraw(tickets[at], "\n", line.data());
     benchmark::DoNotOptimize(end);
     at = (at + 1) & (tickets.size() - 1);
   }
   st.SetItemsProcessed(st.iterations());  // items are tickets
 }
-BENCHMARK_CAPTURE(BM_DecodeTicket, L, kDecoderL);
-BENCHMARK_CAPTURE(BM_DecodeTicket, M, kDecoderM);
+BENCHMARK_CAPTURE(BM_DecodeTicket, L, kLotteryL);
+BENCHMARK_CAPTURE(BM_DecodeTicket, M, kLotteryM);
 
 }  // namespace
 }  // namespace ticketgen

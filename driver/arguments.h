@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/game.h"
-#include "driver/lottery.h"
+#include "game/game.h"
+#include "game/lottery.h"
 
 namespace ticketgen {
 

@@ -15,8 +15,6 @@ namespace {
 
 using EKind = TLinesOutcome::EKind;
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 TLinesOutcome WriteFailed(const TTextOutput& out) {
   return {EKind::WriteFailed, 0, {}, out.Status()};
 }
@@ -224,23 +222,6 @@ TLinesOutcome TChecker::ReadWith(TByteSource& in, std::size_t buffer_size, Ticke
 }
 
 TLinesOutcome TChecker::Read(TByteSource& in, std::size_t buffer_size) {
-  // L and M by their decoder and its writer, which are faster than the
-  // game's own numbering.
-  if (const TLottery* const same = game_.SameAs()) {
-    return WithDecoder(*same, [&](const auto& decoder) {
-      const std::uint8_t* const winning = matcher_.Winning(0).data();
-      return ReadWith(in, buffer_size, [&](std::uint64_t ticket) {
-        const auto draw = decoder.Decode(static_cast<std::int32_t>(ticket));
-        char* const out = out_.Room(line_room_);
-        if (out == nullptr) return false;
-        const std::size_t matched = std::accumulate(
-            draw.begin(), draw.end(), std::size_t{0},
-            [&](std::size_t sum, std::uint8_t number) { return sum + winning[number]; });
-        EndLine(matched, WriteDrawLine(draw, " ", out, decoder.NumberTexts()) - 1);
-        return true;
-      });
-    });
-  }
   return ReadWith(in, buffer_size, [&](std::uint64_t ticket) {
     game_.Unrank(ticket, numbers_.data());
     return WriteLine();

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "driver/decode_stream.h"
-#include "driver/game.h"
 #include "driver/text_output.h"
 #include "game/check.h"
 

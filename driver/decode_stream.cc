@@ -16,20 +16,20 @@ TDecodeOutcome WriteFailed(const TTextOutput& out) {
 }
 
 // Writes the draw of `ticket` as a line; false once a write has failed.
-template <typename Lines>
-bool WriteDraw(const Lines& lines, std::uint64_t ticket, std::string_view line_end,
+bool WriteDraw(const TGame& game, std::uint64_t ticket, std::string_view line_end,
                TTextOutput& out) {
-  char* const room = out.Room(lines.MaxLine());
+  char* const room = out.Room(game.MaxLine());
   if (room == nullptr) return false;
-  out.Commit(lines.Write(ticket, line_end, room));
+  out.Commit(game.WriteDraw(ticket, line_end, room));
   out.EndLine();
   return true;
 }
 
-template <typename Lines>
-TDecodeOutcome DecodeStreamWith(const Lines& lines, TByteSource& in, std::string_view line_end,
-                                TTextOutput& out, std::size_t buffer_size) {
-  const std::uint64_t range = lines.Range();
+}  // namespace
+
+TDecodeOutcome DecodeStream(const TGame& game, TByteSource& in, std::string_view line_end,
+                            TTextOutput& out, std::size_t buffer_size) {
+  const std::uint64_t range = game.Range();
   TInputBuffer input(in, buffer_size);
   // Writes out what is decoded, then reads on: false at the end of the
   // input or on a failure, which `failure` then holds.
@@ -91,32 +91,21 @@ TDecodeOutcome DecodeStreamWith(const Lines& lines, TByteSource& in, std::string
         return {EKind::BadLine, line, std::string(text.Text().Shown()), text.Text().Cut(), {}};
       }
     }
-    if (!WriteDraw(lines, ticket, line_end, out)) return WriteFailed(out);
+    if (!WriteDraw(game, ticket, line_end, out)) return WriteFailed(out);
   }
   if (failure.Kind != EKind::Done) return failure;
   out.Flush();
   return out.Status().Failed() ? WriteFailed(out) : TDecodeOutcome{};
 }
 
-}  // namespace
-
 TDecodeOutcome DecodeTickets(const TGame& game, std::span<const std::uint64_t> tickets,
                              std::string_view line_end, TTextOutput& out) {
-  return WithDrawLines(game, [&](const auto& lines) {
-    const bool written = std::all_of(tickets.begin(), tickets.end(), [&](std::uint64_t ticket) {
-      return WriteDraw(lines, ticket, line_end, out);
-    });
-    if (!written) return WriteFailed(out);
-    out.Flush();
-    return out.Status().Failed() ? WriteFailed(out) : TDecodeOutcome{};
+  const bool written = std::all_of(tickets.begin(), tickets.end(), [&](std::uint64_t ticket) {
+    return WriteDraw(game, ticket, line_end, out);
   });
-}
-
-TDecodeOutcome DecodeStream(const TGame& game, TByteSource& in, std::string_view line_end,
-                            TTextOutput& out, std::size_t buffer_size) {
-  return WithDrawLines(game, [&](const auto& lines) {
-    return DecodeStreamWith(lines, in, line_end, out, buffer_size);
-  });
+  if (!written) return WriteFailed(out);
+  out.Flush();
+  return out.Status().Failed() ? WriteFailed(out) : TDecodeOutcome{};
 }
 
 }  // namespace ticketgen

@@ -9,10 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/decode.h"
-#include "driver/game.h"
 #include "driver/io_error.h"
 #include "driver/text_output.h"
+#include "game/game.h"
 
 namespace ticketgen {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/channel.h"
+#include "driver/block_writer.h"
 
 namespace ticketgen {
 

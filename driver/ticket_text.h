@@ -10,6 +10,10 @@
 
 namespace ticketgen {
 
+// The UTF-8 byte-order mark, which some editors write at the start of a
+// file; the forms that read lines skip it there.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // A ticket number as text: decimal digits, leading zeros allowed, with
 // blanks (spaces and tabs) before and after them; its value must lie in
 // 1..range. Nothing else: no sign, no other character, not empty.

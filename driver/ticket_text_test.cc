@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/lottery.h"
+#include "game/lottery.h"
 
 namespace ticketgen {
 namespace {

@@ -18,11 +18,11 @@
 #include "driver/check_stream.h"
 #include "driver/command_line.h"
 #include "driver/decode_stream.h"
-#include "driver/draw.h"
-#include "driver/game.h"
 #include "driver/quote.h"
+#include "driver/run.h"
 #include "driver/text_output.h"
 #include "driver/version.h"
+#include "game/game.h"
 #include "platform/platform.h"
 
 namespace ticketgen {
@@ -101,14 +101,11 @@ constexpr std::string_view kHelp =
 constexpr std::string_view kVersion =
     "ticketgen " TICKETGEN_VERSION "\n" TICKETGEN_COPYRIGHT ", under the MIT License.\n";
 
-// Writes to a handle: the output file, which its channel closes at the
+// Writes to a handle: the output file, which its writer closes at the
 // end, or standard output, which is flushed and left open, and every write
 // to which fails when it was closed at start-up. One class for both, the
-// tool's only sink, so that the compiler inlines its write function into
-// the run loops behind a check of the table of virtual functions, where a
-// call through the table went to a function on a page of its own: on a
-// machine whose write calls empty the processor's address cache, that page
-// cost a page walk after every write.
+// tool's only sink, so that the compiler can call its write function
+// directly behind a check of the table of virtual functions.
 class THandleSink final : public TWriteSink {
  public:
   // The output file.
@@ -390,426 +387,6 @@ std::optional<std::string> ReadSeed(const std::string& name,
   return std::nullopt;
 }
 
-// The text that ends a ticket line, of a number or of a draw.
-constexpr std::string_view LineEndText(ELineEnd end) {
-  return end == ELineEnd::CrLf ? "\r\n" : "\n";
-}
-
-// The line of a ticket of L or M: its number.
-template <ELineEnd kEnd>
-struct TNumberLine {
-  template <typename Ticket>
-  void operator()(TOutputChannel& file, Ticket ticket) const {
-    file.template WriteLine<kEnd>(static_cast<std::uint32_t>(ticket));
-  }
-};
-
-// The line of a game's ticket number, for games of fewer than 10^14
-// tickets: the text, built in registers, fits one TShortText. A one-word
-// game's run loop hands its tickets over as 32-bit numbers, whose text
-// takes fewer steps.
-template <ELineEnd kEnd>
-struct TShortNumberLine {
-  void operator()(TOutputChannel& file, std::uint32_t ticket) const {
-    file.WriteShort(DecimalLine10<kEnd>(ticket));
-  }
-  void operator()(TOutputChannel& file, std::uint64_t ticket) const {
-    file.WriteShort(DecimalLine14<kEnd>(ticket));
-  }
-};
-
-// The line of a game's ticket number, of up to 20 digits.
-template <ELineEnd kEnd>
-struct TLongNumberLine {
-  void operator()(TOutputChannel& file, std::uint64_t ticket) const {
-    file.WriteMedium(DecimalLine20<kEnd>(ticket));
-  }
-};
-
-// The line of a ticket's draw (--draws), from a game's draw lines. A line
-// of at most 32 bytes, as every line of L and M is, is made in the
-// channel's buffer, or ahead (MakeAhead). The line end is kept here, beside
-// the run's other working data, rather than read from the program's
-// constants: on a machine whose write calls empty the processor's address
-// cache, a page read on every ticket costs a page walk after each write
-// call.
-template <typename Lines>
-class TDrawLine {
- public:
-  // `room` holds a line that is not made in place.
-  TDrawLine(Lines lines, std::string_view line_end, std::span<char> room)
-      : lines_(lines),
-        line_end_size_(line_end.size()),
-        in_place_(lines.MaxLine() <= TOutputChannel::kMaxPiece),
-        text_(room) {
-    std::copy(line_end.begin(), line_end.end(), line_end_.begin());
-  }
-
-  // Makes the lines of a batch of at most a block's tickets in one pass,
-  // each in a slot of its own; the calls that follow write them, one a
-  // call, in the batch's order, whatever ticket they are given. Decoding a
-  // ticket is a chain of table reads, each waiting on the one before. Made
-  // one at a time between write calls, whose kernel work pushes the tables
-  // out of the processor's caches, each read of the chain waited for the
-  // memory behind the cache: a run of --draws L spent several times as
-  // long decoding as the same decoding takes in memory. In one pass the
-  // tables stay in the cache, and the chains of neighbouring tickets
-  // overlap. Lines longer than a slot are made as they are written.
-  template <typename Ticket>
-  void MakeAhead(std::span<const Ticket> tickets) {
-    if (!in_place_) return;
-    const std::string_view line_end(line_end_.data(), line_end_size_);
-    for (std::size_t i = 0; i < tickets.size(); ++i) {
-      const char* const end = lines_.Write(tickets[i], line_end, ahead_[i].data());
-      ahead_size_[i] = static_cast<std::uint8_t>(end - ahead_[i].data());
-    }
-    next_ = 0;
-    made_ = tickets.size();
-  }
-
-  template <typename Ticket>
-  void operator()(TOutputChannel& file, Ticket ticket) {
-    if (next_ < made_) {
-      const std::size_t at = next_++;
-      file.WriteInPlace([&](char* out) {
-        std::memcpy(out, ahead_[at].data(), TOutputChannel::kMaxPiece);
-        return out + ahead_size_[at];
-      });
-      return;
-    }
-    const std::string_view line_end(line_end_.data(), line_end_size_);
-    if (in_place_) {
-      file.WriteInPlace(
-          [&](char* at) { return lines_.Write(static_cast<std::uint64_t>(ticket), line_end, at); });
-      return;
-    }
-    const char* const end =
-        lines_.Write(static_cast<std::uint64_t>(ticket), line_end, text_.data());
-    file.Write({text_.data(), static_cast<std::size_t>(end - text_.data())});
-  }
-
- private:
-  Lines lines_;
-  std::array<char, 2> line_end_{};  // one or two bytes
-  std::size_t line_end_size_;
-  bool in_place_;
-  std::span<char> text_;
-  // The lines made ahead, made_ of them, and the next one to write. Slots
-  // of 32 bytes and sizes apart, not TMediumText and WriteMedium: slots of
-  // 40 bytes spread the batch over more cache lines and pages, and took
-  // more user time in whole runs of --draws L, though less in memory.
-  std::array<std::array<char, TOutputChannel::kMaxPiece>, kIsaacBlockWords> ahead_{};
-  std::array<std::uint8_t, kIsaacBlockWords> ahead_size_{};
-  std::size_t next_ = 0;
-  std::size_t made_ = 0;
-};
-
-// Writes ticket lines to the file, each made by `Line`, and, unless it is
-// null, the count so far to `counter`, each write followed by a check of
-// its channel. After the first failure, or once a request to stop has
-// come, it writes nothing more.
-template <typename Line>
-class TTicketWriter {
- public:
-  TTicketWriter(TOutputChannel& file, TOutputChannel* counter, TCounterText& counted, Line line)
-      : file_(file), counter_(counter), counted_(counted), line_(std::move(line)) {}
-
-  // Writes `ticket`'s line and count; false once a write has failed or the
-  // run is to stop.
-  template <typename Ticket>
-  bool Write(Ticket ticket) {
-    // One load and one branch a ticket, so that an interrupted run ends
-    // after a whole line.
-    if (platform::StopRequest() != 0) return ok_ = false;
-    // The statuses are tested in place, and the failure built only at the
-    // end: building an empty optional on every ticket costs about 18
-    // instructions.
-    line_(file_, ticket);
-    if (file_.Status().Failed()) return ok_ = false;
-    if (counter_ == nullptr) return true;
-    counted_.Increment();
-    counter_->WriteShort(counted_.Text());
-    if (counter_->Status().Failed()) return ok_ = false;
-    return true;
-  }
-
-  [[nodiscard]] bool Ok() const { return ok_; }
-
-  // Has the lines of `tickets`, the next ones to be written, made ahead
-  // where the line maker can (TDrawLine::MakeAhead).
-  template <typename Ticket>
-  void MakeAhead(std::span<const Ticket> tickets) {
-    if constexpr (requires { line_.MakeAhead(tickets); }) line_.MakeAhead(tickets);
-  }
-
-  // The failure that stopped the writing, if any; none after a request to
-  // stop.
-  [[nodiscard]] std::optional<EInOutError> Failure() const {
-    if (ok_) return std::nullopt;
-    if (file_.Status().Failed()) return EInOutError(file_.Status(), ECheckSite::FileWrite);
-    return Check(counter_ != nullptr ? counter_->Status() : TIoStatus{}, ECheckSite::StdoutWrite);
-  }
-
- private:
-  TOutputChannel& file_;
-  TOutputChannel* counter_;
-  TCounterText& counted_;
-  Line line_;
-  bool ok_ = true;
-};
-
-// The run loop of L, M and the games, without --distinct: tickets are
-// drawn a batch at a time, by `draw_batch(out, most, beside)`, which draws
-// at most `most` tickets (at least 1, at most kMost) into `out`, from one
-// block or the end of one and the next, returns how many, and calls
-// `beside()` as it goes during each refill it makes (DrawRecordedTickets,
-// or TGameDraw::DrawTwoWordTickets).
-//
-// Each batch is written during the refill that starts the next block, one
-// ticket at each call of its `beside`: the refill waits on its own
-// dependency chain most of the time, and the writing, which needs nothing
-// of the new block, fills that wait. What is left of a batch after the
-// refill, and the last batch, are written after it. The bytes and the write
-// calls are the same, in the same order, as writing each ticket as soon as
-// it is drawn: only the draw runs up to a block ahead of the writing, and
-// after a failure the tickets drawn ahead are dropped. A batch's lines of
-// draws are made ahead too, once the batch before it is written.
-template <typename Ticket, std::size_t kMost, typename DrawBatch, typename Writer>
-std::optional<EInOutError> WriteBatches(DrawBatch draw_batch, std::int32_t count, Writer& writer) {
-  std::array<std::array<Ticket, kMost>, 2> batches{};
-  Ticket* drawn = batches[0].data();  // the batch being written
-  Ticket* fresh = batches[1].data();  // the batch being drawn
-  std::size_t size = 0;
-  std::size_t written = 0;
-  const auto write_one = [&] {
-    if (written < size && writer.Ok()) (void)writer.Write(drawn[written++]);
-  };
-  const auto write_rest = [&] {
-    while (written < size && writer.Ok()) (void)writer.Write(drawn[written++]);
-  };
-  for (auto left = static_cast<std::size_t>(count); left > 0 && writer.Ok();) {
-    const std::size_t taken = draw_batch(fresh, std::min(left, kMost), write_one);
-    write_rest();
-    if (writer.Ok()) writer.MakeAhead(std::span<const Ticket>(fresh, taken));
-    std::swap(drawn, fresh);
-    size = taken;
-    written = 0;
-    left -= taken;
-  }
-  write_rest();
-  return writer.Failure();
-}
-
-// The run loop of L, M and the one-word games: the draw keeps a record of
-// each block's accepted words (TAcceptedWords).
-template <typename Writer>
-std::optional<EInOutError> WriteRecordedTickets(TIsaacState& state, const TWordRange& words,
-                                                std::int32_t count, Writer& writer) {
-  TAcceptedWords accepted;
-  // Room for every ticket of a block.
-  return WriteBatches<std::uint32_t, kIsaacBlockWords>(
-      [&](std::uint32_t* out, std::size_t most, const auto& beside) {
-        return DrawRecordedTickets(state, words, accepted, out, most, beside);
-      },
-      count, writer);
-}
-
-// The run loop over the tickets `draw` hands out, each written as soon as
-// it is drawn.
-template <typename Draw, typename Writer>
-std::optional<EInOutError> WriteEachTicket(Draw draw, std::int32_t count, Writer& writer) {
-  for (std::int32_t left = count; left > 0 && writer.Write(draw()); --left) {
-  }
-  return writer.Failure();
-}
-
-// The run loops below are compiled each as a whole, with every call in
-// them inlined, and kept out of line. With a loop for every kind of game
-// and line, the compiler's budget for inlining across the program ran out
-// before it reached the draw, the lines and the counter, and L's ticket path
-// took four calls a ticket, a fifth more time in user mode.
-//
-// The loops without --distinct are also marked hot, which places them
-// together with the sinks' write calls, away from the rest of the program:
-// each write call empties the processor's address cache on a machine whose
-// kernel is isolated from user space without tagged address spaces, so
-// every page of code a run touches between two write calls costs a page
-// walk after each of them. A loop compiled with the other paths beside it
-// took up to four pages; alone, one or two.
-
-// The tickets of L, M and the one-word games, drawn as `words` says, each
-// line made by `line`.
-template <typename Line>
-[[gnu::flatten, gnu::noinline, gnu::hot]] std::optional<EInOutError> WriteAllRecordedTickets(
-    TIsaacState& state, const TWordRange& words, std::int32_t count, TOutputChannel& file,
-    TOutputChannel* counter, TCounterText& counted, Line line) {
-  TTicketWriter writer(file, counter, counted, std::move(line));
-  return WriteRecordedTickets(state, words, count, writer);
-}
-
-// The distinct tickets of L or M, 1 to `range`, each line made by `line`.
-template <typename Line>
-[[gnu::flatten, gnu::noinline]] std::optional<EInOutError> WriteDistinctLotteryTickets(
-    TIsaacState& state, std::int32_t range, std::int32_t count, TOutputChannel& file,
-    TOutputChannel* counter, TCounterText& counted, TTicketSet& written, Line line) {
-  TTicketWriter writer(file, counter, counted, std::move(line));
-  // Renewed at each refill from here on; the block seeding left is scanned.
-  TAcceptedWords accepted;
-  return WriteEachTicket(
-      [&] {
-        for (;;) {
-          const std::int32_t ticket = DrawTicketNumber(state, range, accepted);
-          if (written.Insert(static_cast<std::uint64_t>(ticket))) return ticket;
-        }
-      },
-      count, writer);
-}
-
-template <typename Line>
-std::optional<EInOutError> WriteLotteryTickets(TIsaacState& state, std::int32_t range,
-                                               std::int32_t count, TOutputChannel& file,
-                                               TOutputChannel* counter, TCounterText& counted,
-                                               TTicketSet* written, Line line) {
-  if (written == nullptr) {
-    return WriteAllRecordedTickets(state, LotteryWords(range), count, file, counter, counted,
-                                   std::move(line));
-  }
-  return WriteDistinctLotteryTickets(state, range, count, file, counter, counted, *written,
-                                     std::move(line));
-}
-
-// The tickets of a game of two words a try, each line made by `line`.
-template <typename Line>
-[[gnu::flatten, gnu::noinline, gnu::hot]] std::optional<EInOutError> WriteAllTwoWordTickets(
-    TIsaacState& state, const TGameDraw& draw, std::int32_t count, TOutputChannel& file,
-    TOutputChannel* counter, TCounterText& counted, Line line) {
-  TTicketWriter writer(file, counter, counted, std::move(line));
-  // Room for every ticket of a block, at most one a pair of its words (a
-  // batch stops at the block's end).
-  return WriteBatches<std::uint64_t, kIsaacBlockWords / 2>(
-      [&](std::uint64_t* out, std::size_t most, const auto& beside) {
-        return draw.DrawTwoWordTickets(state, out, most, beside);
-      },
-      count, writer);
-}
-
-// The distinct tickets of a game, drawn by `draw` (the game's one-word or
-// two-word draw), each line made by `line`.
-template <typename Draw, typename Line>
-[[gnu::flatten, gnu::noinline]] std::optional<EInOutError> WriteDistinctGameTickets(
-    Draw draw, std::int32_t count, TOutputChannel& file, TOutputChannel* counter,
-    TCounterText& counted, TTicketSet& written, Line line) {
-  TTicketWriter writer(file, counter, counted, std::move(line));
-  return WriteEachTicket(
-      [&] {
-        for (;;) {
-          const std::uint64_t ticket = draw();
-          if (written.Insert(ticket)) return ticket;
-        }
-      },
-      count, writer);
-}
-
-// The tickets of `source`, with the lines it asks for.
-std::optional<EInOutError> WriteSourceTickets(TIsaacState& state, const TTicketSource& source,
-                                              std::int32_t count, TOutputChannel& file,
-                                              TOutputChannel* counter, TCounterText& counted,
-                                              TTicketSet* written) {
-  const std::string_view line_end = LineEndText(source.LineEnd);
-  // L and M, and a game of L's width, by the run loop of L and M.
-  const auto lottery_numbers = [&](std::int32_t range) {
-    if (source.LineEnd == ELineEnd::Lf) {
-      return WriteLotteryTickets(state, range, count, file, counter, counted, written,
-                                 TNumberLine<ELineEnd::Lf>{});
-    }
-    return WriteLotteryTickets(state, range, count, file, counter, counted, written,
-                               TNumberLine<ELineEnd::CrLf>{});
-  };
-  if (source.Game == nullptr) {
-    if (!source.Draws) return lottery_numbers(source.Range);
-    const TLottery& lottery = source.Range == kRangeL ? kLotteryL : kLotteryM;
-    return WithDecoder(lottery, [&](const auto& decoder) {
-      return WriteLotteryTickets(state, source.Range, count, file, counter, counted, written,
-                                 TDrawLine(TLotteryLines{decoder}, line_end, source.LineRoom));
-    });
-  }
-  const TGame& game = *source.Game;
-  const TGameDraw draw(game.Range());
-  // Of the draw of L (b = 24): the run loop of L and M, whose lines of
-  // at most eight digits are made in one step.
-  if (!source.Draws && std::bit_width(game.Range()) == std::bit_width(std::uint32_t{kRangeL})) {
-    return lottery_numbers(static_cast<std::int32_t>(game.Range()));
-  }
-  const auto with_draw = [&](auto line) {
-    if (written != nullptr) {
-      if (draw.TwoWords()) {
-        return WriteDistinctGameTickets([&] { return draw.DrawTwoWords(state); }, count, file,
-                                        counter, counted, *written, std::move(line));
-      }
-      return WriteDistinctGameTickets([&] { return draw.DrawOneWord(state); }, count, file, counter,
-                                      counted, *written, std::move(line));
-    }
-    if (draw.TwoWords()) {
-      return WriteAllTwoWordTickets(state, draw, count, file, counter, counted, std::move(line));
-    }
-    return WriteAllRecordedTickets(state, draw.Words(), count, file, counter, counted,
-                                   std::move(line));
-  };
-  if (source.Draws) {
-    return WithDrawLines(game, [&](const auto& lines) {
-      return with_draw(TDrawLine(lines, line_end, source.LineRoom));
-    });
-  }
-  const bool fewer_digits = game.Range() < 100000000000000u;
-  if (source.LineEnd == ELineEnd::Lf) {
-    if (fewer_digits) return with_draw(TShortNumberLine<ELineEnd::Lf>{});
-    return with_draw(TLongNumberLine<ELineEnd::Lf>{});
-  }
-  if (fewer_digits) return with_draw(TShortNumberLine<ELineEnd::CrLf>{});
-  return with_draw(TLongNumberLine<ELineEnd::CrLf>{});
-}
-
-}  // namespace
-
-std::optional<EInOutError> WriteTickets(TIsaacState& state, std::int32_t range, std::int32_t count,
-                                        TOutputChannel& file, TOutputChannel* counter,
-                                        TCounterText& counted, TTicketSet* written,
-                                        ELineEnd line_end) {
-  return WriteSourceTickets(state, TTicketSource{range, nullptr, false, line_end}, count, file,
-                            counter, counted, written);
-}
-
-std::optional<EInOutError> WriteTickets(TIsaacState& state, const TTicketSource& source,
-                                        std::int32_t count, TOutputChannel& file,
-                                        TOutputChannel* counter, TCounterText& counted,
-                                        TTicketSet* written) {
-  return WriteSourceTickets(state, source, count, file, counter, counted, written);
-}
-
-std::optional<EInOutError> WriteRun(TIsaacState& state, const TTicketSource& source,
-                                    std::int32_t count, TOutputChannel& file,
-                                    TOutputChannel* counter, TTicketSet* written) {
-  TCounterText counted;
-  std::optional<EInOutError> failure =
-      WriteSourceTickets(state, source, count, file, counter, counted, written);
-  file.Close();
-  if (!failure) failure = Check(file.Status(), ECheckSite::FileClose);
-  if (counter != nullptr) {
-    counter->Flush();
-    if (!failure) failure = Check(counter->Status(), ECheckSite::StdoutWrite);
-  }
-  return failure;
-}
-
-std::optional<EInOutError> WriteRun(TIsaacState& state, std::int32_t range, std::int32_t count,
-                                    TOutputChannel& file, TOutputChannel* counter,
-                                    TTicketSet* written, ELineEnd line_end) {
-  return WriteRun(state, TTicketSource{range, nullptr, false, line_end}, count, file, counter,
-                  written);
-}
-
-namespace {
-
 // Writes a seed's bytes to the new file `name`, or says why it cannot.
 std::optional<std::string> SaveSeed(const std::string& name,
                                     const std::array<std::uint8_t, kIsaacSeedBytes>& seed) {
@@ -852,11 +429,6 @@ std::optional<std::string> Seed(const TCommand& command, TIsaacState& state) {
 
 int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, const char* argv0) {
   const TRunRequest& request = command.Run;
-  // Allocated before the file is touched, so that a lack of memory leaves
-  // it alone.
-  std::vector<char> line_room(command.Draws && command.Game ? command.Game->MaxLine() : 0);
-  const TTicketSource source{request.Range, command.Game ? &*command.Game : nullptr, command.Draws,
-                             command.LfLines ? ELineEnd::Lf : ELineEnd::CrLf, line_room};
   std::optional<TTicketSet> written;
   if (command.Distinct) {
     // Refused with a diagnostic of its own: the new-handler that ends the
@@ -873,6 +445,11 @@ int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, 
     }
     std::set_new_handler(ending);
   }
+  std::optional<TGame> lottery;
+  if (!command.Game) lottery.emplace(GameOfLottery(*command.Lottery));
+  TRun run(command.Game ? *command.Game : *lottery, command.Draws,
+           command.LfLines ? ELineEnd::Lf : ELineEnd::CrLf, request.Count,
+           written ? &*written : nullptr);
 
   // Seeded before the file is touched, so a failing source leaves it alone.
   TIsaacState state;
@@ -896,13 +473,11 @@ int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, 
   THandleSink stdout_file_sink(standard_output);
   TWriteSink* file_target = &file_sink;
   if (outputs.FileIsStdout) file_target = &stdout_file_sink;
-  TOutputChannel file(*file_target, outputs.FileIsDevice, outputs.FileStatus);
+  const TRunOutput file{*file_target, outputs.FileIsDevice, outputs.FileStatus};
   THandleSink stdout_sink(standard_output);
-  TOutputChannel console(stdout_sink, outputs.StdoutIsDevice, outputs.StdoutStatus);
+  const TRunOutput console{stdout_sink, outputs.StdoutIsDevice, outputs.StdoutStatus};
 
-  const auto failure =
-      WriteRun(state, source, request.Count, file, outputs.CounterShown ? &console : nullptr,
-               written ? &*written : nullptr);
+  const auto failure = run.Write(state, file, outputs.CounterShown ? &console : nullptr);
   const int request_to_stop = platform::StopRequest();
   if (failure) {
     // A write that a request to stop gave up on (its reader takes nothing

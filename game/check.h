@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "driver/game.h"
+#include "game/game.h"
 
 namespace ticketgen {
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ISAACP/isaacp.h"
+#include "game/game.h"
 
 namespace ticketgen::testing {
 
@@ -29,6 +30,22 @@ TIsaacState SeededWithByte() {
   TIsaacState state;
   IsaacSeed(state, FillWithByte<Byte>);
   return state;
+}
+
+// The draw, plainly: words taken one by one with IsaacNextValue, a word
+// equal to the one taken before it skipped, until the rule accepts a value.
+inline std::uint64_t PlainDraw(TIsaacState& state, const TWordRule& words) {
+  const auto fresh = [&] {
+    for (;;) {
+      const std::uint32_t before = state.Current;
+      const std::uint32_t word = IsaacNextValue(state);
+      if (word != before) return std::uint64_t{word};
+    }
+  };
+  for (;;) {
+    const std::uint64_t bits = words.TwoWords ? fresh() << 32 | fresh() : fresh();
+    if (const std::uint64_t ticket = words.Ticket(bits)) return ticket;
+  }
 }
 
 }  // namespace ticketgen::testing

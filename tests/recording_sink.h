@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/channel.h"
+#include "driver/block_writer.h"
 
 namespace ticketgen::testing {
 

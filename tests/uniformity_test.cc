@@ -13,36 +13,46 @@
 
 #include "driver/arguments.h"
 #include "driver/draw.h"
-#include "driver/game.h"
+#include "game/game.h"
 #include "tests/wide_integer.h"
 
 namespace ticketgen {
 namespace {
 
-// Every top-24-bit value v, with varying low bits: accepted as ticket v in one
-// word exactly when 1 <= v <= range, otherwise rejected and the next word
-// taken. So each ticket has exactly one accepted value out of 2^24, the same
-// odds for all.
+// Every top-24-bit value v, with varying low bits: accepted as ticket v
+// exactly when 1 <= v <= range, otherwise rejected, and the draw takes the
+// next word. So each ticket has exactly one accepted value out of 2^24, the
+// same odds for all.
 TEST(Uniformity, EveryTopValueMapsToOneTicketOrIsRejected) {
-  for (const std::int32_t range : {kRangeL, kRangeM}) {
+  for (const TLottery* lottery : {&kLotteryL, &kLotteryM}) {
+    const TWordRule words = GameOfLottery(*lottery).Words();
+    const auto range = static_cast<std::uint32_t>(lottery->Range);
     std::uint32_t accepted = 0;
     for (std::uint32_t v = 0; v < (1u << 24); ++v) {
-      const std::uint32_t words[2] = {(v << 8) | (v & 0xFF), 1u << 8};  // then ticket 1
-      std::size_t taken = 0;
-      std::uint32_t previous = 0xFF;  // equal to neither word
-      const std::int32_t ticket = DrawFromWords([&] { return words[taken++]; }, previous, range);
-      const bool in_range = v >= 1 && v <= static_cast<std::uint32_t>(range);
-      if (in_range) {
+      const std::uint64_t ticket = words.Ticket((v << 8) | (v & 0xFF));
+      if (v >= 1 && v <= range) {
         ++accepted;
-        ASSERT_EQ(ticket, static_cast<std::int32_t>(v));
-        ASSERT_EQ(taken, 1u);
+        ASSERT_EQ(ticket, v);
       } else {
-        ASSERT_EQ(ticket, 1) << "value " << v << " was not rejected";
-        ASSERT_EQ(taken, 2u);
+        ASSERT_EQ(ticket, 0u) << "value " << v << " was not rejected";
       }
     }
-    EXPECT_EQ(accepted, static_cast<std::uint32_t>(range));
+    EXPECT_EQ(accepted, range);
   }
+  // And in the draw itself: a rejected word is passed over for the next.
+  TIsaacState state;
+  IsaacSeed(state, [](void* buffer, std::int32_t length) {
+    std::memset(buffer, 0, static_cast<std::size_t>(length));
+    return true;
+  });
+  IsaacRefill(state);
+  state.Results[0] = 0xFF;                                             // v = 0
+  state.Results[1] = (kRangeM + 1u) << 8;                              // v = R + 1
+  state.Results[2] = static_cast<std::uint32_t>(kRangeM) << 8 | 0x7F;  // v = R
+  state.Current = 1;
+  TDraw draw(GameOfLottery(kLotteryM).Words());
+  EXPECT_EQ(draw.DrawTicketNumber(state), static_cast<std::uint64_t>(kRangeM));
+  EXPECT_EQ(state.Index, 3);
 }
 
 // A fixed seed, so the test gives the same answer on every run.
@@ -81,9 +91,10 @@ TEST(Uniformity, ChiSquareOfTicketsFromAFixedSeed) {
 
     TIsaacState state;
     IsaacSeed(state, FixedSeed);
+    TDraw draw(TWordRule{static_cast<std::uint64_t>(range), 8, false});
     std::vector<double> observed(kCells);
     for (int i = 0; i < kTickets; ++i) {
-      const std::int32_t ticket = DrawTicketNumber(state, range);
+      const auto ticket = static_cast<std::int32_t>(draw.DrawTicketNumber(state));
       ASSERT_TRUE(ticket >= 1 && ticket <= range);
       observed[static_cast<std::size_t>(cell_of(ticket))]++;
     }
@@ -132,10 +143,10 @@ TEST(Uniformity, ChiSquareOfGameTicketsFromAFixedSeed) {
     const double bound = df * std::pow(1 - 2 / (9 * df) + z * std::sqrt(2 / (9 * df)), 3);
     TIsaacState state;
     IsaacSeed(state, FixedSeed);
-    const TGameDraw draw(range);
+    TDraw draw(game.Words());
     std::vector<double> observed(cells);
     for (int i = 0; i < kTickets; ++i) {
-      const std::uint64_t ticket = draw.Draw(state);
+      const std::uint64_t ticket = draw.DrawTicketNumber(state);
       ASSERT_TRUE(ticket >= 1 && ticket <= range);
       observed[cell_of(ticket)]++;
     }
@@ -167,10 +178,11 @@ TEST(Uniformity, EqualNeighbouringTicketsAsOftenAsChance) {
   for (const Case& c : {Case{kRangeL, 1 << 24, 10}, Case{kRangeM, 1 << 21, 14}}) {
     TIsaacState state;
     IsaacSeed(state, FixedSeed);
+    TDraw draw(TWordRule{static_cast<std::uint64_t>(c.range), 8, false});
     int equal = 0;
     std::int32_t before = 0;
     for (std::int32_t i = 0; i < c.tickets; ++i) {
-      const std::int32_t ticket = DrawTicketNumber(state, c.range);
+      const auto ticket = static_cast<std::int32_t>(draw.DrawTicketNumber(state));
       equal += ticket == before ? 1 : 0;
       before = ticket;
     }

@@ -11,9 +11,9 @@
 #include "driver/arguments.h"
 #include "driver/check_stream.h"
 #include "driver/decode_stream.h"
-#include "driver/game.h"
 #include "driver/ticket_text.h"
 #include "game/check.h"
+#include "game/game.h"
 #include "tests/plain_binomial.h"
 #include "tests/recording_sink.h"
 

@@ -1,15 +1,17 @@
-#include "driver/game.h"
+#include "game/game.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <utility>
 
-#include "driver/decode.h"
 #include "driver/quote.h"
+#include "game/pool_table.h"
 
 namespace ticketgen {
 namespace {
@@ -72,38 +74,29 @@ std::uint64_t CountOfDraws(int k, int n, bool* too_many) {
   return value;
 }
 
-std::size_t TGame::TPoolTable::At(int j, int d) const {
-  return static_cast<std::size_t>(j) * Width + static_cast<std::size_t>(d);
-}
+struct TGame::TPoolTable : pool_table::TRuntimeTables {
+  using pool_table::TRuntimeTables::TTables;
+  std::uint64_t Weight = 1;  // the product of the later pools' Draws
+};
 
-std::uint64_t TGame::TPoolTable::Binomial(int m, int j) const {
-  if (m < j || j < 0) return 0;
-  return Binomials[At(j, m - j)];
-}
+namespace {
+
+constexpr pool_table::TFixedTables<6, 49> kSixOf49({6, 49});
+constexpr pool_table::TFixedTables<5, 42> kFiveOf42({5, 42});
+
+}  // namespace
+
+TGame::TGame(TGame&&) noexcept = default;
+TGame& TGame::operator=(TGame&&) noexcept = default;
+TGame::~TGame() = default;
 
 TGame::TGame(std::string name, std::vector<TPool> pools)
     : name_(std::move(name)), pools_(std::move(pools)) {
   for (const TPool& pool : pools_) {
-    TPoolTable table;
-    table.Pool = pool;
-    const int width = pool.Size - pool.Drawn + 1;
-    table.Width = static_cast<std::size_t>(width);
-    table.Binomials.resize(table.At(pool.Drawn + 1, 0));
-    // Pascal's rule along both axes: C(j + d, j) = C(j + d - 1, j - 1) +
-    // C(j + d - 1, j). Every entry is at most C(N, K), so none overflows.
-    for (int j = 0; j <= pool.Drawn; ++j) {
-      for (int d = 0; d < width; ++d) {
-        table.Binomials[table.At(j, d)] =
-            j == 0 || d == 0
-                ? 1
-                : table.Binomials[table.At(j - 1, d)] + table.Binomials[table.At(j, d - 1)];
-      }
-    }
-    table.Draws = table.Binomials.back();
-    range_ *= table.Draws;
+    tables_.emplace_back(pool);
+    range_ *= tables_.back().Draws;
     // K numbers of at most three digits and a blank, " + " between pools.
     max_line_ += 4 * static_cast<std::size_t>(pool.Drawn) + 3;
-    tables_.push_back(std::move(table));
   }
   max_line_ += 8;
   std::uint64_t weight = 1;
@@ -112,75 +105,92 @@ TGame::TGame(std::string name, std::vector<TPool> pools)
     weight *= tables_[p].Draws;
   }
   if (pools_.size() == 1) {
-    const auto same_shape = [&](const TLottery& lottery) {
-      return pools_[0].Drawn == lottery.Drawn && pools_[0].Size == lottery.Pool;
-    };
-    if (same_shape(kLotteryL)) same_as_ = &kLotteryL;
-    if (same_shape(kLotteryM)) same_as_ = &kLotteryM;
+    const TPool pool = pools_[0];
+    if (pool.Drawn == 6 && pool.Size == 49) shape_ = EShape::SixOf49;
+    if (pool.Drawn == 5 && pool.Size == 42) shape_ = EShape::FiveOf42;
   }
+  const auto bits = static_cast<unsigned>(std::bit_width(range_));
+  words_ = {range_, bits <= 32 ? 32 - bits : 64 - bits, bits > 32};
 }
 
-template <typename Put>
-void TGame::TPoolTable::Unrank(std::uint64_t rank, Put&& put) const {
-  const int k = Pool.Drawn;
-  const int n = Pool.Size;
-  // Number by number: each candidate c in turn skips the C(n - c, left)
-  // draws that begin with it, until the rank lies among them.
-  int c = 0;
-  for (int left = k - 1; left >= 0; --left) {
-    ++c;
-    std::uint64_t with_c = Binomial(n - c, left);
-    while (rank >= with_c) {
-      rank -= with_c;
-      ++c;
-      with_c = Binomial(n - c, left);
-    }
-    put(c);
+template <typename Pool>
+void TGame::UnrankTicket(std::uint64_t ticket, Pool&& pool) const {
+  const std::uint64_t rank = ticket - 1;
+  // A game of one pool, as L and M, needs no division; the built-in shapes
+  // have their tables made at compile time.
+  switch (shape_) {
+    case EShape::SixOf49:
+      pool(kSixOf49, rank);
+      return;
+    case EShape::FiveOf42:
+      pool(kFiveOf42, rank);
+      return;
+    case EShape::Any:
+      break;
   }
+  if (tables_.size() == 1) {
+    pool(tables_[0], rank);
+    return;
+  }
+  for (const TPoolTable& table : tables_) pool(table, rank / table.Weight % table.Draws);
 }
 
 void TGame::Unrank(std::uint64_t ticket, int* numbers) const {
-  for (const TPoolTable& table : tables_) {
-    table.Unrank((ticket - 1) / table.Weight % table.Draws, [&](int c) { *numbers++ = c; });
-  }
+  UnrankTicket(ticket, [&](const auto& table, std::uint64_t rank) {
+    pool_table::Unrank(table, rank, numbers);
+    numbers += table.Pool.Drawn;
+  });
 }
 
 std::uint64_t TGame::Rank(const int* numbers) const {
   std::uint64_t ticket = 0;
   for (const TPoolTable& table : tables_) {
-    const int k = table.Pool.Drawn;
-    const int n = table.Pool.Size;
-    // The draws after this one in the pool: C(n - c1, k) + C(n - c2, k - 1)
-    // + ... + C(n - ck, 1); its rank is the rest.
-    std::uint64_t after = 0;
-    for (int i = 0; i < k; ++i) after += table.Binomial(n - numbers[i], k - i);
-    ticket = ticket * table.Draws + (table.Draws - 1 - after);
-    numbers += k;
+    // r = C(m1, K) + ... + C(mK, 1), mi = N - ci; the rank is the rest.
+    const auto k = static_cast<std::size_t>(table.Pool.Drawn);
+    const std::size_t stride = pool_table::Stride(table.Pool);
+    std::uint64_t r = 0;
+    for (std::size_t i = 0; i < k; ++i) {
+      const auto m = static_cast<std::size_t>(table.Pool.Size - *numbers++);
+      // At level j = K - i, e = m - (j - 1).
+      r += table.Counts[i * stride + m + i + 1 - k];
+    }
+    ticket = ticket * table.Draws + (table.Draws - 1 - r);
   }
   return ticket + 1;
 }
 
-char* TGame::WriteDrawLine(std::uint64_t ticket, std::string_view line_end, char* out) const {
-  if (same_as_ != nullptr) {
-    return WithDecoder(*same_as_, [&](const auto& decoder) {
-      return ticketgen::WriteDrawLine(decoder.Decode(static_cast<std::int32_t>(ticket)), line_end,
-                                      out);
-    });
+template <typename Table>
+char* TGame::WritePool(const Table& table, std::uint64_t rank, char* out) {
+  // The numbers first, then their text, copied from one table. A pool of a
+  // fixed shape needs room for its own numbers only.
+  constexpr std::size_t kLevels = pool_table::kFixedLevels<Table>;
+  std::array<int, kLevels != 0 ? kLevels + 1 : kMaxPoolSize>
+      numbers;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  pool_table::Unrank(table, rank, numbers.data());
+  for (const int c : std::span(numbers).first(static_cast<std::size_t>(table.Pool.Drawn))) {
+    std::memcpy(out, kPoolNumberTexts.Text[static_cast<std::size_t>(c)].data(), 4);
+    out += kPoolNumberTexts.Length[static_cast<std::size_t>(c)];
   }
-  for (const TPoolTable& table : tables_) {
-    if (&table != tables_.data()) {
-      *out++ = '+';
-      *out++ = ' ';
-    }
-    table.Unrank((ticket - 1) / table.Weight % table.Draws, [&](int c) {
-      std::memcpy(out, kPoolNumberTexts.Text[static_cast<std::size_t>(c)].data(), 4);
-      out += kPoolNumberTexts.Length[static_cast<std::size_t>(c)];
-    });
-  }
-  // The blank after the last number becomes the line end.
-  out[-1] = line_end[0];
-  if (line_end.size() > 1) *out++ = line_end[1];
   return out;
+}
+
+char* TGame::WriteDraw(std::uint64_t ticket, std::string_view line_end, char* out) const {
+  // The text is made at a pointer of this function's own, which a store of
+  // text cannot change.
+  char* at = out;
+  bool first = true;
+  UnrankTicket(ticket, [&](const auto& table, std::uint64_t rank) {
+    if (!first) {
+      *at++ = '+';
+      *at++ = ' ';
+    }
+    first = false;
+    at = WritePool(table, rank, at);
+  });
+  // The blank after the last number becomes the line end.
+  at[-1] = line_end[0];
+  if (line_end.size() > 1) *at++ = line_end[1];
+  return at;
 }
 
 std::variant<TGame, std::string> ParseGame(std::string_view text) {
@@ -215,7 +225,9 @@ std::variant<TGame, std::string> ParseGame(std::string_view text) {
 }
 
 TGame GameOfLottery(const TLottery& lottery) {
-  return TGame(std::string(1, lottery.Letter), {{lottery.Drawn, lottery.Pool}});
+  TGame game(std::string(1, lottery.Letter), {{lottery.Drawn, lottery.Pool}});
+  game.words_ = {static_cast<std::uint64_t>(lottery.Range), 8, false};
+  return game;
 }
 
 }  // namespace ticketgen

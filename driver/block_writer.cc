@@ -1,0 +1,58 @@
+#include "driver/block_writer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace ticketgen {
+
+TBlockWriter::TBlockWriter(std::size_t piece) : buffer_(kBlockSize + std::max(piece, kMinPiece)) {}
+
+void TBlockWriter::Open(TWriteSink& sink, bool immediate, TIoStatus status) {
+  sink_ = &sink;
+  pass_on_at_ = status.Failed() ? 0 : immediate ? 1 : kBlockSize;
+  status_ = status;
+}
+
+void TBlockWriter::Emit(const char* data, std::size_t size) {
+  if (status_.Failed()) return;
+  status_ = sink_->Write(data, size);
+}
+
+void TBlockWriter::PassOn() {
+  if (pass_on_at_ == 1) {
+    Flush();
+    return;
+  }
+  std::size_t at = 0;
+  for (; used_ - at >= kBlockSize; at += kBlockSize) Emit(buffer_.data() + at, kBlockSize);
+  used_ -= at;
+  // What lies past the blocks is at most a piece: in the common case, one
+  // fixed-size copy.
+  if (at == kBlockSize && used_ <= kMinPiece) {
+    std::memcpy(buffer_.data(), buffer_.data() + kBlockSize, kMinPiece);
+  } else {
+    std::memmove(buffer_.data(), buffer_.data() + at, used_);
+  }
+}
+
+void TBlockWriter::Flush() {
+  if (used_ == 0) return;
+  Emit(buffer_.data(), used_);
+  used_ = 0;
+}
+
+void TBlockWriter::Close() {
+  Flush();
+  const TIoStatus closed = sink_->Close();
+  if (!status_.Failed()) status_ = closed;
+}
+
+TCounterText::TCounterText(std::uint32_t start) {
+  char* end = text_.data();
+  if (start > 0) end = std::to_chars(end, end + 10, start).ptr;
+  *end++ = '\r';
+  size_ = static_cast<std::size_t>(end - text_.data());
+}
+
+}  // namespace ticketgen

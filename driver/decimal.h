@@ -1,0 +1,191 @@
+// Ticket numbers in decimal, made in the lanes of 64-bit words and stored
+// in whole words: no table, no division loop, no branch on the number of
+// digits.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace ticketgen {
+namespace decimal_detail {
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+static_assert(kLittleEndian || std::endian::native == std::endian::big);
+constexpr std::uint64_t kChunk = 100000000;
+
+inline void Store(char* at, std::uint64_t word) { std::memcpy(at, &word, sizeof word); }
+
+// A word's bytes, as they lie in memory, moved `bits` / 8 places towards
+// its first byte or its last; bytes moved out are lost, zeros come in.
+constexpr std::uint64_t TowardsFirst(std::uint64_t word, unsigned bits) {
+  return kLittleEndian ? word >> bits : word << bits;
+}
+constexpr std::uint64_t TowardsLast(std::uint64_t word, unsigned bits) {
+  return kLittleEndian ? word << bits : word >> bits;
+}
+
+// `value`, below 10^8, as eight decimal digits with leading zeros, in one
+// word as the characters lie in memory: the two halves of four digits go
+// in two 32-bit lanes, each splits into two 16-bit lanes of two digits and
+// those into bytes of one, the quotient by 100 or 10 of every lane at once
+// by a multiplication and a shift (for a lane below 10^4, x / 100 is
+// x * 10486 >> 20; below 100, x / 10 is x * 103 >> 10; neither product
+// reaches the next lane).
+inline std::uint64_t PaddedDigits(std::uint32_t value) {
+  const std::uint64_t high = value / 10000;
+  const std::uint64_t low = value % 10000;
+  // The digits that come first go where memory comes first: the low lanes
+  // on a little-endian machine, the high ones on a big-endian one.
+  const auto join = [](std::uint64_t first, std::uint64_t then, unsigned bits) {
+    return kLittleEndian ? first | then << bits : then | first << bits;
+  };
+  std::uint64_t lanes = join(high, low, 32);
+  const std::uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000007F0000007Fu;
+  lanes = join(hundreds, lanes - hundreds * 100, 16);
+  const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000Fu;
+  lanes = join(tens, lanes - tens * 10, 8);
+  return lanes | 0x3030303030303030u;
+}
+
+// The leading zeros of PaddedDigits' word, as bits: the '0' bytes before
+// the first other digit, at most seven, so that 0 is written as "0".
+inline unsigned LeadingZeroBits(std::uint64_t padded) {
+  const std::uint64_t values = padded ^ 0x3030303030303030u;
+  return static_cast<unsigned>((kLittleEndian ? std::countr_zero(values | std::uint64_t{1} << 56)
+                                              : std::countl_zero(values | std::uint64_t{1} << 7)) &
+                               ~7);
+}
+
+// The words of a text that starts with `parts[0]`'s bytes after its first
+// `zeros` / 8 (`zeros` a multiple of 8, at most 56) and goes on with the
+// whole words `parts[1]`, `parts[2]`, ...: every word moved towards the
+// text's start by the same amount, each taking the head of the one after
+// it, and stored at `out`. Two shifts where one would do, so that no shift
+// reaches 64 bits.
+template <std::size_t kWords>
+inline void StoreShifted(const std::array<std::uint64_t, kWords + 1>& parts, unsigned zeros,
+                         char* out) {
+  for (std::size_t i = 0; i < kWords; ++i) {
+    Store(out + 8 * i,
+          TowardsFirst(parts[i], zeros) | TowardsLast(TowardsLast(parts[i + 1], 8), 56 - zeros));
+  }
+}
+
+}  // namespace decimal_detail
+
+// A line end in a word: its one or two bytes first, as they lie in
+// memory, zeros after.
+struct TLineEndWord {
+  std::uint64_t Bytes = 0;
+  std::size_t Size = 0;
+};
+inline TLineEndWord LineEndWord(std::string_view line_end) {
+  TLineEndWord word;
+  std::memcpy(&word.Bytes, line_end.data(), line_end.size());
+  word.Size = line_end.size();
+  return word;
+}
+
+namespace decimal_detail {
+
+// WriteDecimalLine for a value of at most 8 x kParts digits: the parts of
+// eight digits of every length are made and the right ones chosen.
+template <std::size_t kParts>
+inline char* WriteParts(std::uint64_t value, const TLineEndWord& line_end, char* out) {
+  std::array<std::uint64_t, kParts> padded{};  // the most significant first
+  std::size_t more = 0;                        // how many whole parts follow the first
+  std::uint64_t rest = value;
+  for (std::size_t i = kParts; i-- > 0;) {
+    // What is left for the first part is below 10^8 already.
+    padded[i] = PaddedDigits(static_cast<std::uint32_t>(i == 0 ? rest : rest % kChunk));
+    rest /= kChunk;
+    if (i > 0) more += rest > 0 ? 1 : 0;
+  }
+  // The parts from the first that is not all leading zeros on, then the
+  // line end: each word picked for every possible count of empty parts in
+  // front, so that every index is a constant and the words stay in
+  // registers.
+  std::array<std::uint64_t, kParts + 2> parts{};
+  for (std::size_t empty = 0; empty < kParts; ++empty) {
+    const bool pick = empty == kParts - 1 - more;
+    for (std::size_t i = 0; i + empty < kParts; ++i) parts[i] = pick ? padded[i + empty] : parts[i];
+    parts[kParts - empty] = pick ? line_end.Bytes : parts[kParts - empty];
+  }
+  const unsigned zeros = LeadingZeroBits(parts[0]);
+  StoreShifted<kParts + 1>(parts, zeros, out);
+  return out + 8 - zeros / 8 + 8 * more + line_end.Size;
+}
+
+// A value below 10^10, as WriteParts<2> writes it, in two words: the
+// digits above the last eight, at most two, are made on their own, and
+// stand in front of the eight.
+inline char* WriteTen(std::uint64_t value, const TLineEndWord& line_end, char* out) {
+  // Below 100, more than seven of the ten digits are leading zeros, too
+  // many for one shift: such a number, one in millions of a game's
+  // tickets, is made as one part, on a branch that is all but never taken.
+  if (value < 100) [[unlikely]] {
+    return WriteParts<1>(value, line_end, out);
+  }
+  const std::uint64_t top = value / kChunk;  // 0..99
+  const std::uint64_t low = PaddedDigits(static_cast<std::uint32_t>(value - top * kChunk));
+  const std::uint64_t tens = (top * 103) >> 10;  // top / 10, for top below 100
+  const auto byte = [](std::uint64_t digit, unsigned at) {
+    return (digit | 0x30) << (kLittleEndian ? 8 * at : 8 * (7 - at));
+  };
+  const std::array<std::uint64_t, 3> parts = {
+      byte(tens, 0) | byte(top - tens * 10, 1) | TowardsLast(low, 16),
+      TowardsFirst(low, 48) | TowardsLast(line_end.Bytes, 16), 0};
+  const unsigned zeros = LeadingZeroBits(parts[0]);
+  StoreShifted<2>(parts, zeros, out);
+  return out + 10 - zeros / 8 + line_end.Size;
+}
+
+}  // namespace decimal_detail
+
+// How WriteDecimalLine makes a run's numbers: the form for its largest.
+enum class EDecimalForm : std::uint8_t {
+  Eight,       // below 10^8: one part
+  Ten,         // below 10^10: the top two digits and one part
+  Sixteen,     // below 10^16: two parts
+  TwentyFour,  // three parts: every 64-bit value
+};
+
+// The form for every value up to `largest`.
+constexpr EDecimalForm DecimalForm(std::uint64_t largest) {
+  if (largest < 100000000) return EDecimalForm::Eight;
+  if (largest < 10000000000) return EDecimalForm::Ten;
+  if (largest < 10000000000000000) return EDecimalForm::Sixteen;
+  return EDecimalForm::TwentyFour;
+}
+
+// Writes `value` in decimal, then `line_end`, at `out` and returns the end
+// of the line. The line is made in registers and stored in whole words, up
+// to 32 bytes from `out`, with no byte stored on its own. The digits come
+// in parts of eight: each part's eight digits in one word, the leading
+// zeros shifted out and the rest and the line end shifted in behind them.
+// For several parts, the parts of every length are made and the right ones
+// chosen, with no branch on the number of digits: a game's tickets come
+// with eight digits or nine in no fixed order. `form` is the same for a
+// whole run, and holds for `value`.
+inline char* WriteDecimalLine(std::uint64_t value, EDecimalForm form, const TLineEndWord& line_end,
+                              char* out) {
+  using namespace decimal_detail;
+  // L's form first: its tickets take one test.
+  if (form == EDecimalForm::Eight) return WriteParts<1>(value, line_end, out);
+  switch (form) {
+    case EDecimalForm::Ten:
+      return WriteTen(value, line_end, out);
+    case EDecimalForm::Sixteen:
+      return WriteParts<2>(value, line_end, out);
+    case EDecimalForm::Eight:
+    case EDecimalForm::TwentyFour:
+      break;
+  }
+  return WriteParts<3>(value, line_end, out);
+}
+
+}  // namespace ticketgen

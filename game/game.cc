@@ -136,9 +136,10 @@ void TGame::UnrankTicket(std::uint64_t ticket, Pool&& pool) const {
 }
 
 void TGame::Unrank(std::uint64_t ticket, int* numbers) const {
+  std::size_t at = 0;
   UnrankTicket(ticket, [&](const auto& table, std::uint64_t rank) {
-    pool_table::Unrank(table, rank, numbers);
-    numbers += table.Pool.Drawn;
+    pool_table::Unrank(table, rank, numbers + at);
+    at += static_cast<std::size_t>(table.Pool.Drawn);
   });
 }
 

@@ -100,8 +100,9 @@ class TDraw {
   enum class EWay : std::uint8_t { TwoWords, Scan, Record };
   static EWay WayOf(const TWordRule& words) {
     if (words.TwoWords) return EWay::TwoWords;
-    // Range / 2^(32 - Shift) accepted.
-    return words.Range >= (std::uint64_t{3} << (30 - words.Shift)) ? EWay::Scan : EWay::Record;
+    // Range / 2^(32 - Shift) of the words accepted, at least 3/4 (Shift is
+    // 0 to 31).
+    return 4 * words.Range >= (std::uint64_t{3} << (32 - words.Shift)) ? EWay::Scan : EWay::Record;
   }
 
   TWordRule words_;

@@ -159,7 +159,9 @@ inline void Unrank(const Table& table, std::uint64_t rank, int* numbers) {
     const auto* const counts = table.Counts.data() + l.CountsAt;
     // Most guesses are right, and then the loop that corrects one is a
     // branch that is not taken.
-    std::size_t e = std::size_t{table.Guesses[l.GuessesAt + (r >> l.Shift)]} << table.Scale;
+    // A level has at most 4096 buckets, so r's fits a size_t.
+    const auto bucket = static_cast<std::size_t>(r >> l.Shift);
+    std::size_t e = std::size_t{table.Guesses[l.GuessesAt + bucket]} << table.Scale;
     while (counts[e + 1] <= r) ++e;
     r -= counts[e];
     numbers[at] = l.First - static_cast<int>(e);

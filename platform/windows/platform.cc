@@ -270,8 +270,15 @@ int EndAfterStopRequest(int /*request*/) { return static_cast<int>(STATUS_CONTRO
 void WriteStandardErrorText(std::string_view text) {
   const HANDLE error = StandardError();
   if (!IsTerminal(error)) {
-    // Redirected: the UTF-8 bytes, which hold every character.
-    (void)WriteAll(error, text.data(), text.size());
+    // Redirected: the UTF-8 bytes, which hold every character, with each
+    // line ended in CR LF like every other text the tool writes here; a
+    // line that ends so already (the fatal report's) stays as it is.
+    std::string lines;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      if (text[at] == '\n' && (at == 0 || text[at - 1] != '\r')) lines += '\r';
+      lines += text[at];
+    }
+    (void)WriteAll(error, lines.data(), lines.size());
     return;
   }
   // A console shows wide text as it is, whatever its code page.

@@ -50,7 +50,8 @@ TEST(Sha256, PublishedTestVectors) {
 // digests of the first n bytes of (7i + 3) mod 256, each as sha256sum
 // prints it, and then the digest of those 201 lines of hexadecimal, joined
 // without line ends. From sha256sum:
-//   for n in $(seq 0 200); do head -c $n pattern | sha256sum | cut -c1-64; done | tr -d '\n' | sha256sum
+//   for n in $(seq 0 200); do head -c $n pattern | sha256sum | cut -c1-64; done | tr -d '\n' |
+//   sha256sum
 TEST(Sha256, AgreesWithSha256sumAtEveryLength) {
   std::string pattern;
   for (unsigned i = 0; i < 200; ++i) pattern += static_cast<char>((i * 7 + 3) & 255);
@@ -99,11 +100,12 @@ TEST(SeedFromText, AgreesWithHashlib) {
 TEST(SeedFromText, ShorterSeedsArePrefixes) {
   std::array<std::uint8_t, 100> whole{};
   SeedFromText("abc", whole);
-  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{32}, std::size_t{33}}) {
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{1}, std::size_t{32}, std::size_t{33}}) {
     std::array<std::uint8_t, 100> part{};
     SeedFromText("abc", std::span(part).first(size));
-    EXPECT_TRUE(std::equal(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(size),
-                           whole.begin()))
+    EXPECT_TRUE(
+        std::equal(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(size), whole.begin()))
         << size;
     EXPECT_TRUE(std::all_of(part.begin() + static_cast<std::ptrdiff_t>(size), part.end(),
                             [](std::uint8_t b) { return b == 0; }))

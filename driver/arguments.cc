@@ -297,8 +297,9 @@ struct TOptionsGiven {
   std::optional<std::string> SaveSeed;
   std::string SaveSeedOption;
   std::optional<std::string> SeedText;
-  std::string SeedTextOption;  // "--seed-text" alone: the text may be a secret
-  std::size_t Count = 0;       // each option of a group counts
+  // "--seed-text" alone, without the text, which may be a secret.
+  std::string SeedTextOption;
+  std::size_t Count = 0;  // each option of a group counts
 
   // Takes `name`, spelled `spelling`, with its value (none when it takes
   // one and none followed): the refusal, or nothing.

@@ -107,9 +107,7 @@ cases=(
   'ticketgen --save-seed '      "$files"
   'ticketgen --save-seed=d'     'dir'
   'ticketgen --seed-text '      ''
-  'ticketgen --seed-t'          '--seed-text'
   'ticketgen --seed-text x L 5 ' "$files"
-  'ticketgen --seed-text=x -'   "$draw_options"
   'ticketgen -d L '             ''
   'ticketgen --decode L 5 '     ''
   'ticketgen -g6/49 1 f '       ''

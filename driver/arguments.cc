@@ -138,7 +138,8 @@ enum class EOption {
   Quiet,
   Lf,
   RandomSource,
-  SaveSeed
+  SaveSeed,
+  SeedText
 };
 
 struct TOptionName {
@@ -148,7 +149,7 @@ struct TOptionName {
   bool TakesValue;
 };
 
-constexpr std::array<TOptionName, 12> kOptions{{
+constexpr std::array<TOptionName, 13> kOptions{{
     {EOption::Help, 'h', "--help", false},
     {EOption::Version, 0, "--version", false},
     {EOption::Decode, 'd', "--decode", false},
@@ -161,6 +162,7 @@ constexpr std::array<TOptionName, 12> kOptions{{
     {EOption::Lf, 0, "--lf", false},
     {EOption::RandomSource, 0, "--random-source", true},
     {EOption::SaveSeed, 0, "--save-seed", true},
+    {EOption::SeedText, 0, "--seed-text", true},
 }};
 
 const TOptionName* FindLetter(char letter) {
@@ -294,6 +296,9 @@ struct TOptionsGiven {
   std::string RandomSourceOption;
   std::optional<std::string> SaveSeed;
   std::string SaveSeedOption;
+  std::optional<std::string> SeedText;
+  // "--seed-text" alone, without the text, which may be a secret.
+  std::string SeedTextOption;
   std::size_t Count = 0;  // each option of a group counts
 
   // Takes `name`, spelled `spelling`, with its value (none when it takes
@@ -347,6 +352,12 @@ struct TOptionsGiven {
         SaveSeed = std::string(*value);
         SaveSeedOption = spelling;
         MainForm = std::move(spelling);
+        break;
+      case EOption::SeedText:
+        if (!value || value->empty()) return "option " + Quoted(spelling) + " needs a text";
+        SeedText = std::string(*value);
+        SeedTextOption = name.Long;
+        MainForm = name.Long;
         break;
       case EOption::Game: {
         if (!value)
@@ -507,8 +518,13 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
                   Quoted(given.SaveSeedOption) +
                   " exclude each other: a seed from a file is saved already");
   }
+  if (given.RandomSource && given.SeedText) {
+    return refuse("options " + Quoted(given.SeedTextOption) + " and " +
+                  Quoted(given.RandomSourceOption) + " exclude each other: each gives the seed");
+  }
   command.RandomSource = std::move(given.RandomSource);
   command.SaveSeed = std::move(given.SaveSeed);
+  command.SeedText = std::move(given.SeedText);
   std::uint64_t range = 0;
   std::string name;
   if (game) {

@@ -79,6 +79,7 @@ struct TCommand {
   bool LfLines = false;                     // Draw: lines end in LF alone, not CR LF
   std::optional<std::string> RandomSource;  // Draw: the seed's bytes come from this file
   std::optional<std::string> SaveSeed;      // Draw: the seed's bytes go to this new file
+  std::optional<std::string> SeedText;      // Draw: the seed is derived from these bytes
   TRunRequest Run;                          // Draw
   const TLottery* Lottery = nullptr;        // Draw and Decode with a mode
   std::optional<TGame> Game;                // Draw and Decode with -g GAME
@@ -95,8 +96,9 @@ struct TCheckedCommand {
 
 // Checks a whole command line (the arguments after the program's name, empty
 // ones dropped). Options come first: -u/--distinct, --draws, -g/--game GAME,
-// -q/--quiet, --lf, --random-source FILE, --save-seed FILE, -d/--decode, --encode,
-// --check DRAW, -h/--help (and /? where `slash_help`), --version.
+// -q/--quiet, --lf, --random-source FILE, --save-seed FILE, --seed-text TEXT,
+// -d/--decode, --encode, --check DRAW, -h/--help (and /? where `slash_help`),
+// --version.
 // One-letter options group ("-uq"), and -g takes its game attached
 // ("-g6/49") or as the next argument; a long option that takes a value
 // takes it after '=' or as the next argument. The first argument that does
@@ -105,8 +107,9 @@ struct TCheckedCommand {
 // does after the mode. Before the mode or a game, such an argument is an
 // unknown option. --help and --version stand alone, and --decode, --encode
 // and --check exclude each other and the options of the main form other
-// than a game. A game takes the mode's place. A command line without
-// options is the main form, checked by CheckArguments.
+// than a game; --seed-text excludes --random-source, as --save-seed does.
+// A game takes the mode's place. A command line without options is the
+// main form, checked by CheckArguments.
 TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool slash_help);
 
 }  // namespace ticketgen

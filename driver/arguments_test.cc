@@ -155,6 +155,7 @@ TEST(CheckCommandLine, FormsAndOptions) {
                (c.Quiet ? "quiet " : "") + (c.LfLines ? "lf " : "") +
                (c.RandomSource ? "seed=" + *c.RandomSource + " " : std::string()) +
                (c.SaveSeed ? "save=" + *c.SaveSeed + " " : std::string()) +
+               (c.SeedText ? "text=" + *c.SeedText + " " : std::string()) +
                (c.Game ? c.Game->Name() + " of " + std::to_string(c.Game->Range())
                        : std::string(1, c.Lottery->Letter)) +
                " " + std::to_string(c.Run.Count) + " " + c.Run.FileName;
@@ -237,6 +238,19 @@ TEST(CheckCommandLine, FormsAndOptions) {
        "refused: options '-d' and '--save-seed=s' exclude each other"},
       {{"--random-source"}, "refused: option '--random-source' needs a file name"},
       {{"--random-sourcefile", "L", "5", "f"}, "refused: unknown option '--random-sourcefile'"},
+      // The text is taken as it is, whatever it holds, also as the next argument.
+      {{"--seed-text=draw 1: 2 3", "L", "5", "f"}, "draw text=draw 1: 2 3 L 5 f"},
+      {{"--seed-text", "-u", "L", "5", "f"}, "draw text=-u L 5 f"},
+      {{"--seed-text= a\nb ", "--save-seed", "s", "-g", "5/50+2/12", "5", "f"},
+       "draw save=s text= a\nb  5/50+2/12 of 139838160 5 f"},
+      {{"--seed-text="}, "refused: option '--seed-text=' needs a text"},
+      {{"--seed-text"}, "refused: option '--seed-text' needs a text"},
+      // The text, which may be a secret, is not shown.
+      {{"--random-source=a", "--seed-text", "secret", "L", "5", "f"},
+       "refused: options '--seed-text' and '--random-source=a' exclude each other: each gives "
+       "the seed"},
+      {{"--check", "1 2 3 4 5 6", "--seed-text=secret", "L"},
+       "refused: options '--check' and '--seed-text' exclude each other"},
       {{"-d", "-q", "L"}, "refused: options '-d' and '-q' exclude each other"},
       {{"--lf", "--decode", "L"}, "refused: options '--decode' and '--lf' exclude each other"},
       {{"-d", "--random-source=f", "L"},

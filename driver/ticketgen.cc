@@ -23,6 +23,7 @@
 #include "driver/text_output.h"
 #include "driver/version.h"
 #include "game/game.h"
+#include "hash/seed_text.h"
 #include "platform/platform.h"
 
 namespace ticketgen {
@@ -48,9 +49,15 @@ constexpr std::string_view kHelp =
     "                   (1 <= K <= N <= 999), such as 6/59, 20/80, 5/50+2/12;\n"
     "                   tickets 1 to the product of C(N, K) over the pools\n"
     "\n"
+#ifdef _WIN32
+    "COUNT is 1 to 2147483647, decimal or hexadecimal after $, x or 0x ($3E8 as\n"
+    "it is in cmd, '$3E8' in single quotes in PowerShell). FILE - is standard\n"
+    "output: the tickets without the counter, for a pipe.\n"
+#else
     "COUNT is 1 to 2147483647, decimal or hexadecimal after $, x or 0x (quote\n"
     "'$3E8' in a shell). FILE - is standard output: the tickets without the\n"
     "counter, for a pipe.\n"
+#endif
     "\n"
     "Options:\n"
     "  -u, --distinct  write no ticket number twice (COUNT at most the range)\n"
@@ -68,9 +75,21 @@ constexpr std::string_view kHelp =
     "                  to repeat a run exactly: for tests, and to audit a run\n"
     "                  from the seed it saved; never to draw tickets for play\n"
     "      --save-seed=FILE\n"
-    "                  write the seed drawn from the system's source to the new\n"
-    "                  FILE (readable by its owner alone) before the tickets,\n"
-    "                  so that --random-source=FILE repeats the run\n"
+    "                  write the run's seed, from the system's source or from\n"
+    "                  --seed-text, to the new FILE (readable by its owner\n"
+    "                  alone) before the tickets, so that --random-source=FILE\n"
+    "                  repeats the run\n"
+    "      --seed-text=TEXT\n"
+    "                  derive the seed from the bytes of TEXT, by SHA-256 as the\n"
+    "                  manual says: the same TEXT and options give the same\n"
+    "                  tickets on every system and in every later 1.x version,\n"
+    "                  to tie a draw to a value published later (PROVING A RUN\n"
+#ifdef _WIN32
+    "                  in the manual); TEXT with blanks in double quotes in cmd,\n"
+    "                  in single quotes in PowerShell\n"
+#else
+    "                  in the manual); quote TEXT in single quotes in a shell\n"
+#endif
     "  -d, --decode    print the numbers of each TICKET, or of each line of\n"
     "                  standard input, ascending, one draw per line\n"
     "      --encode    print the ticket number of each DRAW, or of each line of\n"
@@ -403,9 +422,9 @@ std::optional<std::string> SaveSeed(const std::string& name,
   return "cannot write the seed file " + Quoted(name) + ": " + platform::ErrorText(error);
 }
 
-// Seeds `state` from the system's cryptographic source, or from the file
-// --random-source names; with --save-seed, writes the seed's bytes to its
-// file first; says why when it cannot.
+// Seeds `state` from the system's cryptographic source, from the file
+// --random-source names, or from the text of --seed-text; with --save-seed,
+// writes the seed's bytes to its file first; says why when it cannot.
 std::optional<std::string> Seed(const TCommand& command, TIsaacState& state) {
   if (command.RandomSource) {
     std::array<std::uint8_t, kIsaacSeedBytes> seed{};
@@ -413,13 +432,17 @@ std::optional<std::string> Seed(const TCommand& command, TIsaacState& state) {
     IsaacSeedFromBytes(state, seed);
     return std::nullopt;
   }
-  if (command.SaveSeed) {
+  if (command.SaveSeed || command.SeedText) {
     // Written as --random-source reads it, and read back the same way.
     std::array<std::uint8_t, kIsaacSeedBytes> seed{};
-    if (!FillSystemRandom(seed.data(), static_cast<std::int32_t>(seed.size()))) {
+    if (command.SeedText) {
+      SeedFromText(*command.SeedText, seed);
+    } else if (!FillSystemRandom(seed.data(), static_cast<std::int32_t>(seed.size()))) {
       return "the system's cryptographic random source failed";
     }
-    if (auto refusal = SaveSeed(*command.SaveSeed, seed)) return refusal;
+    if (command.SaveSeed) {
+      if (auto refusal = SaveSeed(*command.SaveSeed, seed)) return refusal;
+    }
     IsaacSeedFromBytes(state, seed);
     return std::nullopt;
   }

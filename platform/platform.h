@@ -161,8 +161,10 @@ struct TStandardStreams {
 
 // Writes `text`, UTF-8, to standard error so that its reader sees its
 // characters: to a Windows console as wide text, whatever the console's code
-// page; anywhere else as the UTF-8 bytes themselves. Nothing useful is left
-// to do if standard error itself fails, so nothing is reported.
+// page; anywhere else as the UTF-8 bytes themselves, on Windows with each
+// line that ends in LF alone ended in CR LF, as text lines end there.
+// Nothing useful is left to do if standard error itself fails, so nothing is
+// reported.
 void WriteStandardErrorText(std::string_view text);
 
 // --- Requests to stop --------------------------------------------------------

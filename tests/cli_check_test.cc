@@ -287,8 +287,9 @@ TEST_F(CliTest, SaveSeedRepeatsTheRun) {
 }
 
 // A seed file that exists already, or cannot be created, ends the run
-// before the ticket file is touched; with --random-source the option is
-// refused.
+// before the ticket file is touched, with --seed-text too; with
+// --random-source the option is refused, and so are an empty text and a
+// text with --random-source.
 TEST_F(CliTest, SaveSeedTouchesNoOtherFile) {
   const std::string tickets = Path("tickets.txt");
   const std::string existing = Path("seed.bin");
@@ -312,6 +313,18 @@ TEST_F(CliTest, SaveSeedTouchesNoOtherFile) {
        "ticketgen: options '--random-source=/dev/zero' and " +
            Shown("--save-seed=" + Path("new.bin")) +
            " exclude each other: a seed from a file is saved already\n" + kUsage},
+      {{"--seed-text=x", "--save-seed=" + existing, "L", "5", tickets},
+       1,
+       "ticketgen: cannot create the seed file " + Shown(existing) +
+           ": File exists; nothing written\n"},
+      {{"--seed-text=", "--save-seed=" + Path("new.bin"), "L", "5", tickets},
+       2,
+       "ticketgen: option '--seed-text=' needs a text\n" + kUsage},
+      {{"--random-source=/dev/zero", "--seed-text", "secret", "L", "5", tickets},
+       2,
+       "ticketgen: options '--seed-text' and '--random-source=/dev/zero' exclude each other: each "
+       "gives the seed\n" +
+           kUsage},
   };
   for (const Case& c : cases) {
     WriteFile(tickets, "precious\r\n");
@@ -333,6 +346,19 @@ TEST_F(CliTest, SaveSeedTouchesNoOtherFile) {
                           ": No space left on device; nothing written\n");
   EXPECT_EQ(ReadFile(tickets), "precious\r\n");
   EXPECT_FALSE(std::filesystem::exists(Path("full.bin")));
+}
+
+// A text gives the tickets stored for it, the same that the Windows suite
+// checks: the text is taken as it is, blanks, line ends and UTF-8 included.
+TEST_F(CliTest, SeedTextDrawsTheSameTicketsEverywhere) {
+  for (const TSeedTextAnswer& answer : kSeedTextAnswers) {
+    std::vector<std::string> arguments{"-q", "--seed-text=" + answer.text};
+    arguments.insert(arguments.end(), answer.options.begin(), answer.options.end());
+    arguments.emplace_back("-");
+    const TRun run = Run(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, answer.tickets) << answer.text;
+  }
 }
 
 }  // namespace

@@ -121,6 +121,26 @@ inline std::string Counter(long from, long to) {
   return text;
 }
 
+// Tickets that --seed-text draws from a text, the same on every system: the
+// options, then "--seed-text=" and the text, then "-" as the file, with -q.
+struct TSeedTextAnswer {
+  std::string text;
+  std::vector<std::string> options;  // before the count and the file
+  std::string tickets;               // what standard output receives
+};
+inline const TSeedTextAnswer kSeedTextAnswers[] = {
+    {"2026-12-19: 4 8 15 16 23 42",
+     {"--draws", "-u", "-g", "5/50+2/12", "5"},
+     "15 16 26 43 44 + 5 11\r\n3 10 12 29 45 + 8 12\r\n22 26 28 43 49 + 2 5\r\n"
+     "9 10 20 35 43 + 3 5\r\n18 21 29 40 44 + 1 3\r\n"},
+    // UTF-8: Greek, a character outside the Basic Multilingual Plane, and
+    // an accented Latin letter.
+    {"\u03A9\u03BC\u03AD\u03B3\u03B1 \U0001F3B2 \u00FCber",
+     {"--draws", "-g", "5/50+2/12", "3"},
+     "9 11 25 44 45 + 1 2\r\n2 20 28 35 48 + 7 10\r\n1 10 23 40 50 + 7 12\r\n"},
+    {"line one\nline two", {"L", "3"}, "11109275\r\n3705978\r\n3746745\r\n"},
+};
+
 #ifndef _WIN32
 
 // --- The tool run as a user runs it -----------------------------------------

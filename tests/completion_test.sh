@@ -79,8 +79,8 @@ normal() {
     grep -v '^$' | LC_ALL=C sort -u | paste -sd ' ' || true
 }
 
-all_options='-- --check --decode --distinct --draws --encode --game --help --lf --quiet --random-source --save-seed --version -d -g -h -q -u'
-draw_options='-- --distinct --draws --game --lf --quiet --random-source --save-seed -g -q -u'
+all_options='-- --check --decode --distinct --draws --encode --game --help --lf --quiet --random-source --save-seed --seed-text --version -d -g -h -q -u'
+draw_options='-- --distinct --draws --game --lf --quiet --random-source --save-seed --seed-text -g -q -u'
 files='a b.txt alpha.txt dir'
 # The line typed, then the candidates expected for its last word.
 cases=(
@@ -106,6 +106,8 @@ cases=(
   'ticketgen --random-source=d' 'dir'
   'ticketgen --save-seed '      "$files"
   'ticketgen --save-seed=d'     'dir'
+  'ticketgen --seed-text '      ''
+  'ticketgen --seed-text x L 5 ' "$files"
   'ticketgen -d L '             ''
   'ticketgen --decode L 5 '     ''
   'ticketgen -g6/49 1 f '       ''

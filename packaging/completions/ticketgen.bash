@@ -1,6 +1,7 @@
 # bash completion for ticketgen: options, the modes L and M, common game
 # shapes after -g, and file names where a file goes (the output file, and
-# the seed file of --random-source, the files --check reads).
+# the seed file of --random-source, the files --check reads); nothing for
+# the text of --seed-text.
 #
 #   ticketgen [OPTION...] L|M|-g GAME COUNT FILE
 #   ticketgen --decode L|M|-g GAME [TICKET...]
@@ -12,9 +13,9 @@ _ticketgen() {
   local cur=${COMP_WORDS[COMP_CWORD]}
   local games='6/49 5/42 6/45 6/59 7/35 20/80 5/50+2/12 5/69+1/26 5/70+1/25'
   local all_options='-u --distinct --draws -g --game= -q --quiet --lf
-    --random-source= --save-seed= -d --decode --encode --check -h --help --version --'
+    --random-source= --save-seed= --seed-text= -d --decode --encode --check -h --help --version --'
   local draw_options='-u --distinct --draws -g --game= -q --quiet --lf
-    --random-source= --save-seed= --'
+    --random-source= --save-seed= --seed-text= --'
   # What the words before the current one say: the value an option waits
   # for, whether options have ended, the form, and how many arguments
   # follow the mode (or the game).
@@ -34,6 +35,7 @@ _ticketgen() {
         --) options_done=1; continue ;;
         --game) expect=game; optioned=1; continue ;;
         --random-source | --save-seed) expect=source; optioned=1; continue ;;
+        --seed-text) expect=text; optioned=1; continue ;;
         --game=*) mode=1; optioned=1; continue ;;
         --random-source=* | --save-seed=*) optioned=1; continue ;;
         --decode | --encode) decode=1; optioned=1; continue ;;
@@ -84,7 +86,7 @@ _ticketgen() {
     else
       words=$all_options
     fi
-  elif [[ $expect == draw ]]; then
+  elif [[ $expect == draw || $expect == text ]]; then
     return 0
   elif ((!mode)); then
     words='L M'

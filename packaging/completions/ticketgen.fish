@@ -1,6 +1,7 @@
 # fish completion for ticketgen: options, the modes L and M, common game
 # shapes after -g, and file names where a file goes (the output file, and
-# the seed file of --random-source, the files --check reads).
+# the seed file of --random-source, the files --check reads); nothing for
+# the text of --seed-text.
 #
 #   ticketgen [OPTION...] L|M|-g GAME COUNT FILE
 #   ticketgen --decode L|M|-g GAME [TICKET...]
@@ -8,10 +9,11 @@
 #   ticketgen --check DRAW L|M|-g GAME [FILE...]
 #   ticketgen --help | --version
 
-# Prints what the argument being typed is, from the words before it: game or
-# source (the value of -g or --random-source); before the mode, option (no
-# option yet), draw-option (after an option of the main form), decode-option
-# (after --decode) or, once options have ended, mode; file, or none.
+# Prints what the argument being typed is, from the words before it: game,
+# source or text (the value of -g, --random-source or --seed-text); before
+# the mode, option (no option yet), draw-option (after an option of the main
+# form), decode-option (after --decode) or, once options have ended, mode;
+# file, or none.
 function __ticketgen_argument
     set -l expect
     set -l options_done 0
@@ -38,6 +40,10 @@ function __ticketgen_argument
                     continue
                 case --random-source --save-seed
                     set expect source
+                    set optioned 1
+                    continue
+                case --seed-text
+                    set expect text
                     set optioned 1
                     continue
                 case '--game=*'
@@ -133,6 +139,7 @@ complete -c ticketgen -n '__ticketgen_wants option draw-option' -s q -l quiet -d
 complete -c ticketgen -n '__ticketgen_wants option draw-option' -l lf -d 'End lines in LF alone'
 complete -c ticketgen -n '__ticketgen_wants option draw-option' -l random-source -r -F -d 'Take the seed from a file (never for play)'
 complete -c ticketgen -n '__ticketgen_wants option draw-option' -l save-seed -r -F -d 'Keep the seed in a new file, to repeat the run'
+complete -c ticketgen -n '__ticketgen_wants option draw-option' -l seed-text -x -d 'Derive the seed from a text, the same tickets everywhere'
 complete -c ticketgen -n '__ticketgen_wants option' -s d -l decode -d 'Print the draw of each ticket'
 complete -c ticketgen -n '__ticketgen_wants option' -l encode -d 'Print the ticket of each draw'
 complete -c ticketgen -n '__ticketgen_wants option' -l check -x -d 'Print the matches of each ticket with a draw'

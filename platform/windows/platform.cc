@@ -270,8 +270,19 @@ int EndAfterStopRequest(int /*request*/) { return static_cast<int>(STATUS_CONTRO
 void WriteStandardErrorText(std::string_view text) {
   const HANDLE error = StandardError();
   if (!IsTerminal(error)) {
-    // Redirected: the UTF-8 bytes, which hold every character.
-    (void)WriteAll(error, text.data(), text.size());
+    // Redirected: the UTF-8 bytes, which hold every character, each line
+    // ended in CR LF like every other text the tool writes here (a line
+    // that ends so already, as the fatal report's do, stays as it is).
+    // Written piece by piece, allocating nothing: this also tells of a
+    // lack of memory.
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      if (text[at] != '\n' || (at > 0 && text[at - 1] == '\r')) continue;
+      (void)WriteAll(error, text.data() + start, at - start);
+      (void)WriteAll(error, "\r\n", 2);
+      start = at + 1;
+    }
+    (void)WriteAll(error, text.data() + start, text.size() - start);
     return;
   }
   // A console shows wide text as it is, whatever its code page.

@@ -242,6 +242,7 @@ struct TReferenceCommand {
   bool lf = false;
   std::optional<std::string> source = std::nullopt;
   std::optional<std::string> save = std::nullopt;  // the file --save-seed names
+  std::optional<std::string> text = std::nullopt;  // the text of --seed-text
   // --check: the winning numbers, and the files.
   std::vector<int> winning = {};
   std::vector<std::string> files = {};
@@ -266,6 +267,7 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
   std::optional<TReferenceGame> game;
   std::optional<std::string> source;
   std::optional<std::string> save;
+  std::optional<std::string> seed_text;
   std::optional<std::string> winning;
   std::size_t next = 0;
   while (next < kept.size()) {
@@ -337,6 +339,16 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
       save = kept[++next];
       if (save->empty()) return std::nullopt;
     }
+    if (a.rfind("--seed-text=", 0) == 0) {
+      kind = 'T';
+      seed_text = a.substr(12);
+      if (seed_text->empty()) return std::nullopt;
+    }
+    if (a == "--seed-text") {
+      kind = 'T';
+      if (next + 1 == kept.size()) return std::nullopt;
+      seed_text = kept[++next];
+    }
     if (a == "--draws") kind = 'w';
     if (a == "--game" || a.rfind("--game=", 0) == 0) {
       kind = 'g';
@@ -365,7 +377,8 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
   }
   const int text_forms = (has('d') ? 1 : 0) + (has('e') ? 1 : 0) + (has('c') ? 1 : 0);
   if (text_forms > 1) return std::nullopt;
-  if (text_forms == 1 && (has('u') || has('w') || has('q') || has('l') || has('s') || has('S'))) {
+  if (text_forms == 1 &&
+      (has('u') || has('w') || has('q') || has('l') || has('s') || has('S') || has('T'))) {
     return std::nullopt;
   }
   // A game and a mode: refused, whatever the form.
@@ -414,10 +427,11 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
     const auto count = ReferenceCount(rest[0]);
     if (!count || *count <= 0) return std::nullopt;
     if (has('u') && static_cast<std::uint64_t>(*count) > game->range) return std::nullopt;
-    if (has('s') && has('S')) return std::nullopt;
+    if (has('s') && (has('S') || has('T'))) return std::nullopt;
     TReferenceCommand command{has('u') ? 'u' : 'r', 0,        *count,   rest[1],  {},
                               game->text,           has('w'), has('q'), has('l'), source};
     command.save = save;
+    command.text = seed_text;
     return command;
   }
   if (has('d')) {
@@ -439,7 +453,7 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
   const auto request = ReferenceArguments(argv);
   if (!request) return std::nullopt;
   if (has('u') && request->count > request->range) return std::nullopt;
-  if (has('s') && has('S')) return std::nullopt;
+  if (has('s') && (has('S') || has('T'))) return std::nullopt;
   TReferenceCommand command{has('u') ? 'u' : 'r',
                             request->range == 13983816 ? 'L' : 'M',
                             request->count,
@@ -451,6 +465,7 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
                             has('l'),
                             source};
   command.save = save;
+  command.text = seed_text;
   return command;
 }
 
@@ -715,6 +730,7 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
         shown.lf = c.LfLines;
         shown.source = c.RandomSource;
         shown.save = c.SaveSeed;
+        shown.text = c.SeedText;
       }
       shown.tickets = c.Tickets;
       actual_command = shown;
@@ -730,6 +746,7 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
       if (c->lf) text += " lf";
       if (c->source) text += " seed=" + *c->source;
       if (c->save) text += " save=" + *c->save;
+      if (c->text) text += " text=" + *c->text;
       for (const int number : c->winning) text.append(" w").append(std::to_string(number));
       for (const std::string& file : c->files) text.append(" file ").append(file);
       return text;

@@ -40,24 +40,36 @@ std::string Utf8(const std::wstring& wide) {
   return text;
 }
 
+// `text` with each line ended in CR LF, as diagnostics end on Windows when
+// standard error is a file or a pipe.
+std::string CrLf(const std::string& text) {
+  std::string lines;
+  for (const char c : text) lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return lines;
+}
+
 HANDLE OpenNamed(const std::string& path, DWORD access, DWORD creation,
                  SECURITY_ATTRIBUTES* security = nullptr) {
   return CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, security,
                      creation, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// The whole file named by `path` (UTF-8), or "" when it cannot be read.
-std::string ReadNamed(const std::string& path) {
-  const HANDLE file = OpenNamed(path, GENERIC_READ, OPEN_EXISTING);
-  if (file == INVALID_HANDLE_VALUE) return "";
+// What `handle` reads to its end; closes it.
+std::string ReadToEnd(HANDLE handle) {
   std::string content;
   char block[4096];
   DWORD got = 0;
-  while (::ReadFile(file, block, sizeof block, &got, nullptr) != FALSE && got > 0) {
+  while (::ReadFile(handle, block, sizeof block, &got, nullptr) != FALSE && got > 0) {
     content.append(block, got);
   }
-  CloseHandle(file);
+  CloseHandle(handle);
   return content;
+}
+
+// The whole file named by `path` (UTF-8), or "" when it cannot be read.
+std::string ReadNamed(const std::string& path) {
+  const HANDLE file = OpenNamed(path, GENERIC_READ, OPEN_EXISTING);
+  return file != INVALID_HANDLE_VALUE ? ReadToEnd(file) : "";
 }
 
 void WriteNamed(const std::string& path, const std::string& content) {
@@ -137,17 +149,17 @@ class WindowsCliTest : public ::testing::Test {
   // Runs `"<program>" + arguments` (the built tool unless given), the
   // arguments exactly as given (UTF-8, handed over as UTF-16), with standard
   // input a file holding `input`, or none, and standard error a file, or
-  // `console` where given.
+  // the handle `error` where given (a console, a pipe).
   TRun Run(const std::string& arguments, EStdout out = EStdout::File,
            const std::string* input = nullptr, const std::string& program = ToolPath(),
-           HANDLE console = nullptr) {
+           HANDLE error = nullptr) {
     std::string command_line(1, '"');
     command_line.append(program).append("\" ").append(arguments);
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     const std::string out_path = dir_ + "\\stdout";
     const std::string err_path = dir_ + "\\stderr";
     HANDLE err =
-        console != nullptr ? console : OpenNamed(err_path, GENERIC_WRITE, CREATE_ALWAYS, &inherit);
+        error != nullptr ? error : OpenNamed(err_path, GENERIC_WRITE, CREATE_ALWAYS, &inherit);
     HANDLE stdout_handle = nullptr;
     HANDLE pipe_read = nullptr;
     if (out == EStdout::File) {
@@ -182,11 +194,11 @@ class WindowsCliTest : public ::testing::Test {
       CloseHandle(process.hProcess);
       CloseHandle(process.hThread);
     }
-    if (console == nullptr) CloseHandle(err);
+    if (error == nullptr) CloseHandle(err);
     if (stdout_handle != nullptr) CloseHandle(stdout_handle);
     if (stdin_handle != nullptr) CloseHandle(stdin_handle);
     run.out = out == EStdout::File ? ReadNamed(out_path) : "";
-    run.err = console == nullptr ? ReadNamed(err_path) : "";
+    run.err = error == nullptr ? ReadNamed(err_path) : "";
     return run;
   }
 
@@ -228,13 +240,14 @@ TEST_F(WindowsCliTest, FileNameWithABlankInsideQuotes) {
 
 TEST_F(WindowsCliTest, RefusalsLeaveTheFileAlone) {
   const std::string file = Path("keep.txt");
-  for (const std::string arguments : {"K 3 ", "L 0 ", "L 3 ", "L 3 a b "}) {
+  for (const std::string arguments : {"K 3 ", "L 0 ", "L 3 ", "L 3 a b ", "--seed-text= L 3 ",
+                                      "--seed-text=x --random-source=y L 3 "}) {
     WriteNamed(file, "precious\r\n");
     const TRun run = Run(arguments + (arguments == "L 3 " ? "" : "\"" + file + "\""));
     EXPECT_EQ(run.status, 2u) << arguments;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("ticketgen: ", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find(kUsage), std::string::npos);
+    EXPECT_NE(run.err.find(CrLf(kUsage)), std::string::npos);
     EXPECT_EQ(ReadNamed(file), "precious\r\n");
   }
 }
@@ -359,7 +372,7 @@ TEST_F(WindowsCliTest, DecodeForms) {
     const TRun run = Run(c.arguments, EStdout::File, c.input != nullptr ? &input : nullptr);
     EXPECT_EQ(run.status, c.status) << c.arguments;
     EXPECT_EQ(run.out, c.out) << c.arguments;
-    EXPECT_EQ(run.err, c.err) << c.arguments;
+    EXPECT_EQ(run.err, CrLf(c.err)) << c.arguments;
   }
 }
 
@@ -370,6 +383,15 @@ TEST_F(WindowsCliTest, HelpVersionAndOptions) {
     EXPECT_EQ(run.out.rfind("usage: ticketgen [OPTION...] L|M|-g GAME COUNT FILE\r\n", 0), 0u)
         << run.out;
     EXPECT_NE(run.out.find("ticketgen.html"), std::string::npos) << run.out;
+    // Quoting as cmd and PowerShell want it, not as a POSIX shell does.
+    EXPECT_NE(run.out.find("($3E8 as\r\nit is in cmd, '$3E8' in single quotes in PowerShell)"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("TEXT with blanks in double quotes in cmd,\r\n"
+                           "                  in single quotes in PowerShell"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("shell"), std::string::npos) << run.out;
   }
   const TRun version = Run("--version");
   EXPECT_EQ(version.status, 0u);
@@ -392,6 +414,39 @@ TEST_F(WindowsCliTest, DiagnosticsShowControlCharactersAsEscapes) {
   EXPECT_EQ(count.err.rfind("ticketgen: invalid count '3\\r' ", 0), 0u) << count.err;
   const TRun mode = Run("\u00E4 3 t.txt");
   EXPECT_EQ(mode.err.rfind("ticketgen: invalid mode '\u00E4' ", 0), 0u) << mode.err;
+}
+
+// Diagnostics end their lines in CR LF when standard error is a file or a
+// pipe, the usage after a refusal included; the fatal report, whose lines
+// end so already, keeps them as they are (FatalReports).
+TEST_F(WindowsCliTest, DiagnosticsEndInCrLfWhenRedirected) {
+  const std::string expected =
+      "ticketgen: invalid count 'x' (a whole number from 1 to 2147483647, decimal or $/0x "
+      "hexadecimal)\r\n" +
+      CrLf(kUsage);
+  EXPECT_EQ(Run("L x t.txt").err, expected);
+
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  ASSERT_TRUE(CreatePipe(&read_end, &write_end, &inherit, 65536));
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  const TRun run = Run("L x t.txt", EStdout::File, nullptr, ToolPath(), write_end);
+  CloseHandle(write_end);
+  EXPECT_EQ(run.status, 2u);
+  EXPECT_EQ(ReadToEnd(read_end), expected);
+}
+
+// A text gives the tickets stored for it, the same as on Linux: the wide
+// command line is hashed as UTF-8, a line end inside the quotes included.
+TEST_F(WindowsCliTest, SeedTextDrawsTheSameTicketsEverywhere) {
+  for (const TSeedTextAnswer& answer : kSeedTextAnswers) {
+    std::string arguments = "-q \"--seed-text=" + answer.text + "\"";
+    for (const std::string& option : answer.options) arguments += " " + option;
+    const TRun run = Run(arguments + " -");
+    EXPECT_EQ(run.status, 0u) << run.err;
+    EXPECT_EQ(run.out, answer.tickets) << answer.text;
+  }
 }
 
 // Every name is created as it was typed, whatever the code page, with its

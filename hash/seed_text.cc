@@ -1,0 +1,24 @@
+#include "hash/seed_text.h"
+
+#include <algorithm>
+#include <string>
+
+#include "hash/sha256.h"
+
+namespace ticketgen {
+
+void SeedFromText(std::string_view text, std::span<std::uint8_t> seed) {
+  std::string message(kSeedTextLabel);
+  const std::size_t counter = message.size();
+  message.append(4, '\0').append(text);
+  std::uint32_t block = 0;
+  for (std::size_t at = 0; at < seed.size(); at += kSha256Bytes, ++block) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      message[counter + i] = static_cast<char>(block >> (24 - 8 * i));
+    }
+    const TSha256Digest digest = Sha256(message);
+    std::copy_n(digest.begin(), std::min(kSha256Bytes, seed.size() - at), seed.subspan(at).data());
+  }
+}
+
+}  // namespace ticketgen

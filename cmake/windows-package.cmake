@@ -40,7 +40,7 @@ add_custom_command(
     -DPROGRAM=$<TARGET_FILE:ticketgen> -DMANDOC=${MANDOC} -DZIP=${TICKETGEN_ZIP}
     -P ${PROJECT_SOURCE_DIR}/cmake/windows-zip.cmake
   DEPENDS ticketgen ${PROJECT_SOURCE_DIR}/cmake/windows-zip.cmake
-    ${PROJECT_SOURCE_DIR}/cmake/deb-date.cmake ${PROJECT_SOURCE_DIR}/docs/ticketgen.1
+    ${PROJECT_SOURCE_DIR}/cmake/source-date.cmake ${PROJECT_SOURCE_DIR}/docs/ticketgen.1
     ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt ${PROJECT_SOURCE_DIR}/packaging/windows/ticketgen.css
     ${PROJECT_SOURCE_DIR}/LICENSE
   COMMENT "Packing ${_name}.zip"

@@ -4,8 +4,8 @@
 # ${OUTPUT}.
 #
 # Two builds of one commit give the same bytes: every entry carries the time
-# of the last commit (SOURCE_DATE_EPOCH, derived as for the Debian package),
-# in UTC; the entries are sorted and their modes fixed; zip -X records no
+# of the last commit (SOURCE_DATE_EPOCH, see cmake/source-date.cmake), in
+# UTC; the entries are sorted and their modes fixed; zip -X records no
 # owner and no other extra field (CMake's own ZIP writer, in cmake -E tar and
 # CPack, records the builder's user and group ids in every entry).
 foreach(variable IN ITEMS NAME SOURCE_DIR STAGE_DIR OUTPUT PROGRAM MANDOC ZIP)
@@ -20,9 +20,7 @@ endfunction()
 
 # SOURCE_DATE_EPOCH: the caller's, else the last commit's time, else the
 # date of the Debian changelog's latest entry.
-set(CPACK_TICKETGEN_SOURCE_DIR ${SOURCE_DIR})
-set(CPACK_TICKETGEN_DEBIAN_DIR ${SOURCE_DIR}/packaging/debian)
-include(${SOURCE_DIR}/cmake/deb-date.cmake)
+include(${SOURCE_DIR}/cmake/source-date.cmake)
 
 set(_dir ${STAGE_DIR}/${NAME})
 file(REMOVE_RECURSE ${STAGE_DIR})

@@ -1,0 +1,21 @@
+# Fails unless debian/copyright holds LICENSE as it stands: its copyright
+# holder and year in the Copyright field, and its terms as the Expat
+# license's text (each line indented by one blank, empty lines as " .").
+file(READ "${SOURCE}/LICENSE" license)
+file(READ "${SOURCE}/debian/copyright" copyright)
+if(NOT license MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(.+)")
+  message(FATAL_ERROR "LICENSE has no \"Copyright (c) ...\" line followed by the terms")
+endif()
+set(holder "${CMAKE_MATCH_1}")
+string(STRIP "${CMAKE_MATCH_2}" terms)
+string(REGEX REPLACE "\n\n+" "\n.\n" terms "${terms}")
+string(REPLACE "\n" "\n " terms " ${terms}")
+string(FIND "${copyright}" "\nCopyright: ${holder}\n" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "debian/copyright has no 'Copyright: ${holder}' line, as LICENSE has")
+endif()
+string(FIND "${copyright}" "\nLicense: Expat\n${terms}\n" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "debian/copyright does not hold the terms of LICENSE as its Expat text")
+endif()
+message(STATUS "debian/copyright holds LICENSE")

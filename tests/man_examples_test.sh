@@ -30,6 +30,8 @@ lf   tickets 5/42     $ tr -d '\r' < thousand.txt | sort -n | head -3
 lf   tickets 6/49     $ ticketgen --lf L 5 - | sort -n
 lf   tickets 6/49     $ ticketgen --lf L 1000000000 - | head -n 1
 crlf exact            $ ticketgen -q --random-source=/dev/zero L 4 -
+crlf exact            $ ticketgen -q --seed-text='2026-12-19: 4 8 15 16 23 42' L 3 -
+crlf exact            $ ticketgen -q --random-source=seed.bin L 3 -
 lf   draws 6/49       $ ticketgen --decode L < tickets.txt
 lf   checked 6/49     $ ticketgen --check "4 8 17 31 45 47" L tickets.txt
 lf   draws 6/49       $ ticketgen L 6 - | ticketgen --decode L

@@ -42,14 +42,19 @@ inline bool RepeatsWordBefore(const TIsaacState& state, std::size_t at) {
 // are taken one by one.
 class TDraw {
  public:
-  explicit TDraw(const TWordRule& words) : words_(words), way_(WayOf(words)) {}
+  explicit TDraw(const TWordRule& words)
+      : words_(words),
+        way_(WayOf(words)),
+        low_(OneWordLow(words)),
+        span_(OneWordSpan(words)) {}
 
   // The next ticket, 1..Range: the same ticket, words taken and state
   // afterwards as taking words one by one with IsaacNextValue.
   std::uint64_t DrawTicketNumber(TIsaacState& state) {
     if (way_ == EWay::Scan) {
       for (;;) {
-        if (const std::uint64_t ticket = words_.Ticket(NextFreshWord(state))) return ticket;
+        const std::uint32_t word = NextFreshWord(state);
+        if (Accepts(word)) return word >> words_.Shift;
       }
     }
     if (way_ == EWay::TwoWords) {
@@ -86,6 +91,18 @@ class TDraw {
   }
 
  private:
+  // Whether a word stands for a ticket, for a rule of one word: v = word >>
+  // Shift in 1..Range is word in 2^Shift..(Range + 1) x 2^Shift - 1, one
+  // subtraction and one comparison (both bounds fit 32 bits, since Range <
+  // 2^(32 - Shift)).
+  [[nodiscard]] bool Accepts(std::uint32_t word) const { return word - low_ < span_; }
+  static std::uint32_t OneWordLow(const TWordRule& words) {
+    return words.TwoWords ? 0 : std::uint32_t{1} << words.Shift;
+  }
+  static std::uint32_t OneWordSpan(const TWordRule& words) {
+    return words.TwoWords ? 0 : static_cast<std::uint32_t>(words.Range << words.Shift);
+  }
+
   // Records the accepted words of the rest of the current block, from the
   // state's Index on (refilling first when the block is used up).
   void Record(TIsaacState& state);
@@ -107,6 +124,8 @@ class TDraw {
 
   TWordRule words_;
   EWay way_;
+  std::uint32_t low_;   // for one word: the least word accepted
+  std::uint32_t span_;  // and how many are
   std::uint32_t counter_ = 0;                 // the state's Counter while the record serves
   std::size_t index_ = kIsaacBlockWords + 1;  // its Index then; none at first
   std::size_t next_ = 0;                      // the next position of the record

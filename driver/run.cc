@@ -76,8 +76,13 @@ std::size_t TRun::MakeLines(TDraw& draw, TIsaacState& state, std::int32_t left) 
       }
       const char* const text = lines_.data() + line_starts_[line];
       const std::size_t size = line_starts_[line + 1] - line_starts_[line];
-      // A fixed-size copy where it fits the writer's room.
-      std::memcpy(end, text, size <= TBlockWriter::kMinPiece ? TBlockWriter::kMinPiece : size);
+      // A copy of a fixed size, made without a call, where the line is no
+      // longer.
+      if (size <= TBlockWriter::kMinPiece) [[likely]] {
+        std::memcpy(end, text, TBlockWriter::kMinPiece);
+      } else {
+        std::memcpy(end, text, size);
+      }
       end += size;
       ++line;
     } else {

@@ -112,8 +112,8 @@ inline std::span<const std::uint32_t> IsaacUntakenWords(TIsaacState& state) {
 }
 // `count` must lie in 1..IsaacUntakenWords(state).size().
 inline void IsaacTakeWords(TIsaacState& state, std::size_t count) {
+  state.Current = state.Results[state.Index + count - 1];
   state.Index = static_cast<std::uint16_t>(state.Index + count);
-  state.Current = state.Results[state.Index - 1u];
 }
 
 // Takes the next output word into Current, refilling first when the block

@@ -1,6 +1,5 @@
 // Ticket numbers in decimal, made in the lanes of 64-bit words and stored
-// in whole words: no table, no division loop, no branch on the number of
-// digits.
+// in whole words: no table and no division loop.
 #pragma once
 
 #include <array>
@@ -86,7 +85,9 @@ inline TLineEndWord LineEndWord(std::string_view line_end) {
 
 namespace decimal_detail {
 
-constexpr std::array<std::uint64_t, 3> kChunkPowers = {1, kChunk, kChunk * kChunk};
+// 10^0, 10^8, 10^16: the least value of kParts whole parts and a head.
+constexpr std::uint64_t kTwoChunks = kChunk * kChunk;
+constexpr std::array<std::uint64_t, 3> kChunkPowers = {1, kChunk, kTwoChunks};
 
 // WriteDecimalLine for a value of at most 8 + 8 x kParts digits: its head,
 // the digits above the last 8 x kParts, with the head's leading zeros
@@ -161,11 +162,8 @@ constexpr EDecimalForm DecimalForm(std::uint64_t largest) {
 // of the line. The line is made in registers and stored in whole words, up
 // to 32 bytes from `out`, with no byte stored on its own. The digits come
 // in parts of eight: each part's eight digits in one word, the leading
-// zeros shifted out and the rest and the line end shifted in behind them.
-// For several parts, the parts of every length are made and the right ones
-// chosen, with no branch on the number of digits: a game's tickets come
-// with eight digits or nine in no fixed order. `form` is the same for a
-// whole run, and holds for `value`.
+// zeros of the first shifted out and the rest and the line end shifted in
+// behind them. `form` is the same for a whole run, and holds for `value`.
 inline char* WriteDecimalLine(std::uint64_t value, EDecimalForm form, const TLineEndWord& line_end,
                               char* out) {
   using namespace decimal_detail;

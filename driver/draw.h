@@ -45,10 +45,7 @@ inline bool RepeatsWordBefore(const TIsaacState& state, std::size_t at) {
 class TDraw {
  public:
   explicit TDraw(const TWordRule& words)
-      : words_(words),
-        way_(WayOf(words)),
-        low_(OneWordLow(words)),
-        span_(OneWordSpan(words)) {}
+      : words_(words), way_(WayOf(words)), low_(OneWordLow(words)), span_(OneWordSpan(words)) {}
 
   // The next ticket, 1..Range: the same ticket, words taken and state
   // afterwards as taking words one by one with IsaacNextValue.
@@ -128,8 +125,8 @@ class TDraw {
 
   TWordRule words_;
   EWay way_;
-  std::uint32_t low_;   // for one word: the least word accepted
-  std::uint32_t span_;  // and how many are
+  std::uint32_t low_;                         // for one word: the least word accepted
+  std::uint32_t span_;                        // and how many are
   std::uint32_t counter_ = 0;                 // the state's Counter while the record serves
   std::size_t index_ = kIsaacBlockWords + 1;  // its Index then; none at first
   std::size_t next_ = 0;                      // the next position of the record

@@ -1,3 +1,4 @@
+// Passing a run's output on in blocks, and the counter's first text.
 #include "driver/block_writer.h"
 
 #include <algorithm>
@@ -6,10 +7,7 @@
 
 namespace ticketgen {
 
-TBlockWriter::TBlockWriter(std::size_t piece)
-    : buffer_(kBlockSize + std::max(piece, kMinPiece)),
-      cursor_(buffer_.data()),
-      pass_on_end_(buffer_.data() + kBlockSize) {}
+TBlockWriter::TBlockWriter(std::size_t piece) : buffer_(kBlockSize + std::max(piece, kMinPiece)) {}
 
 void TBlockWriter::Open(TWriteSink& sink, bool immediate, TIoStatus status) {
   sink_ = &sink;

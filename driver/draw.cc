@@ -1,3 +1,5 @@
+// The draw's record of a block's accepted words: made by a scan of the
+// rest of a block, or while the refill computes the next.
 #include "driver/draw.h"
 
 namespace ticketgen {

@@ -1,7 +1,6 @@
+// The run loop: tickets drawn, their lines and the count written, the
+// outputs checked after each write.
 #include "driver/run.h"
-
-#include <algorithm>
-#include <cstring>
 
 #include "driver/decimal.h"
 #include "driver/draw.h"

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "ISAACP/isaacp.h"
 #include "driver/block_writer.h"

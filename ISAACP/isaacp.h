@@ -44,14 +44,15 @@ void IsaacRefill(TIsaacState& state);
 
 namespace isaac_detail {
 
-// One step of the refill for position i. `Mix` is the accumulator mixing of
-// i mod 4; the table reads use bits 2..9 of x and bits 10..17 of y.
+// One step of the refill for position i, whose partner in the other half
+// of the block is `other` (i + 128 mod 256). `Mix` is the accumulator
+// mixing of i mod 4; the table reads use bits 2..9 of x and bits 10..17 of y.
 template <typename Mix, typename Visit>
-inline void RefillStep(TIsaacState& s, unsigned i, std::uint32_t& acc, std::uint32_t& last, Mix mix,
-                       Visit& visit) {
+inline void RefillStep(TIsaacState& s, unsigned i, unsigned other, std::uint32_t& acc,
+                       std::uint32_t& last, Mix mix, Visit& visit) {
   acc = mix(acc);
   const std::uint32_t x = s.Mem[i];
-  acc += s.Mem[(i + 128) & 255];
+  acc += s.Mem[other];
   // Read before Mem[i] is replaced: an index equal to i sees x.
   const std::uint32_t y = (s.Mem[std::rotr(x, 2) & 255] + acc) ^ last;
   s.Mem[i] = y;
@@ -74,18 +75,27 @@ inline void IsaacRefill(TIsaacState& state, Visit&& visit) {
   state.Last += state.Counter;
   std::uint32_t acc = state.Acc;
   std::uint32_t last = state.Last;
-  // Four steps per pass so that each step's mix is fixed at compile time.
-  for (unsigned i = 0; i < kIsaacBlockWords; i += 4) {
+  // Four steps at a time, so that each step's mix is fixed at compile
+  // time; each half of the block in a loop of its own, so that the partner
+  // of position i is i + 128 in the first and i - 128 in the second, with
+  // no wrap to compute.
+  const auto four_steps = [&](unsigned i, unsigned other) {
     using isaac_detail::RefillStep;
     RefillStep(
-        state, i, acc, last, [](std::uint32_t a) { return a ^ std::rotl(a, 13); }, visit);
+        state, i, other, acc, last, [](std::uint32_t a) { return a ^ std::rotl(a, 13); }, visit);
     RefillStep(
-        state, i + 1, acc, last, [](std::uint32_t a) { return a ^ std::rotr(a, 6); }, visit);
+        state, i + 1, other + 1, acc, last, [](std::uint32_t a) { return a ^ std::rotr(a, 6); },
+        visit);
     RefillStep(
-        state, i + 2, acc, last, [](std::uint32_t a) { return a ^ std::rotl(a, 2); }, visit);
+        state, i + 2, other + 2, acc, last, [](std::uint32_t a) { return a ^ std::rotl(a, 2); },
+        visit);
     RefillStep(
-        state, i + 3, acc, last, [](std::uint32_t a) { return a ^ std::rotr(a, 16); }, visit);
-  }
+        state, i + 3, other + 3, acc, last, [](std::uint32_t a) { return a ^ std::rotr(a, 16); },
+        visit);
+  };
+  constexpr unsigned kHalf = kIsaacBlockWords / 2;
+  for (unsigned i = 0; i < kHalf; i += 4) four_steps(i, i + kHalf);
+  for (unsigned i = kHalf; i < kIsaacBlockWords; i += 4) four_steps(i, i - kHalf);
   state.Acc = acc;
   state.Last = last;
   state.Index = 0;
@@ -102,8 +112,8 @@ inline std::span<const std::uint32_t> IsaacUntakenWords(TIsaacState& state) {
 }
 // `count` must lie in 1..IsaacUntakenWords(state).size().
 inline void IsaacTakeWords(TIsaacState& state, std::size_t count) {
+  state.Current = state.Results[state.Index + count - 1];
   state.Index = static_cast<std::uint16_t>(state.Index + count);
-  state.Current = state.Results[state.Index - 1u];
 }
 
 // Takes the next output word into Current, refilling first when the block

@@ -1,3 +1,4 @@
+// Passing a run's output on in blocks, and the counter's first text.
 #include "driver/block_writer.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ TBlockWriter::TBlockWriter(std::size_t piece) : buffer_(kBlockSize + std::max(pi
 
 void TBlockWriter::Open(TWriteSink& sink, bool immediate, TIoStatus status) {
   sink_ = &sink;
-  pass_on_at_ = status.Failed() ? 0 : immediate ? 1 : kBlockSize;
+  pass_on_end_ = buffer_.data() + (status.Failed() ? 0 : immediate ? 1 : kBlockSize);
   status_ = status;
 }
 
@@ -20,26 +21,28 @@ void TBlockWriter::Emit(const char* data, std::size_t size) {
 }
 
 void TBlockWriter::PassOn() {
-  if (pass_on_at_ == 1) {
+  if (pass_on_end_ == buffer_.data() + 1) {
     Flush();
     return;
   }
+  const std::size_t used = Used();
   std::size_t at = 0;
-  for (; used_ - at >= kBlockSize; at += kBlockSize) Emit(buffer_.data() + at, kBlockSize);
-  used_ -= at;
+  for (; used - at >= kBlockSize; at += kBlockSize) Emit(buffer_.data() + at, kBlockSize);
+  const std::size_t rest = used - at;
   // What lies past the blocks is at most a piece: in the common case, one
   // fixed-size copy.
-  if (at == kBlockSize && used_ <= kMinPiece) {
+  if (at == kBlockSize && rest <= kMinPiece) {
     std::memcpy(buffer_.data(), buffer_.data() + kBlockSize, kMinPiece);
   } else {
-    std::memmove(buffer_.data(), buffer_.data() + at, used_);
+    std::memmove(buffer_.data(), buffer_.data() + at, rest);
   }
+  cursor_ = buffer_.data() + rest;
 }
 
 void TBlockWriter::Flush() {
-  if (used_ == 0) return;
-  Emit(buffer_.data(), used_);
-  used_ = 0;
+  if (Used() == 0) return;
+  Emit(buffer_.data(), Used());
+  cursor_ = buffer_.data();
 }
 
 void TBlockWriter::Close() {

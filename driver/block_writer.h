@@ -51,10 +51,10 @@ class TBlockWriter {
   // has failed: the status is read only where it can have changed, when
   // bytes are passed on, and a writer failed from the start passes on at
   // every commit.
-  [[nodiscard]] char* Cursor() { return buffer_.data() + used_; }
+  [[nodiscard]] char* Cursor() { return cursor_; }
   bool Commit(const char* end) {
-    used_ = static_cast<std::size_t>(end - buffer_.data());
-    if (used_ < pass_on_at_) return true;
+    cursor_ += end - cursor_;
+    if (end < pass_on_end_) return true;
     PassOn();
     return !status_.Failed();
   }
@@ -68,16 +68,21 @@ class TBlockWriter {
   [[nodiscard]] TIoStatus Status() const { return status_; }
 
  private:
-  // Passes on what the buffer holds once it holds pass_on_at_ bytes: all of
+  // Passes on what the buffer holds once it reaches pass_on_end_: all of
   // it when immediate, else each whole block, the rest moved down.
   void PassOn();
   void Emit(const char* data, std::size_t size);
+  [[nodiscard]] std::size_t Used() const {
+    return static_cast<std::size_t>(cursor_ - buffer_.data());
+  }
 
   TWriteSink* sink_ = nullptr;
-  std::size_t pass_on_at_ = kBlockSize;  // 1 when immediate, 0 once failed at the start
   TIoStatus status_;
-  std::size_t used_ = 0;
   std::vector<char> buffer_;
+  char* cursor_ = buffer_.data();  // the end of the bytes held
+  // Where the bytes held are passed on: a block past the buffer's start, a
+  // byte when immediate, the start itself once failed at the start.
+  const char* pass_on_end_ = buffer_.data() + kBlockSize;
 };
 
 // The running counter's text, the count and a carriage return ("17\r"),

@@ -1,6 +1,5 @@
 // Ticket numbers in decimal, made in the lanes of 64-bit words and stored
-// in whole words: no table, no division loop, no branch on the number of
-// digits.
+// in whole words: no table and no division loop.
 #pragma once
 
 #include <array>
@@ -29,25 +28,19 @@ constexpr std::uint64_t TowardsLast(std::uint64_t word, unsigned bits) {
 }
 
 // `value`, below 10^8, as eight decimal digits with leading zeros, in one
-// word as the characters lie in memory: the two halves of four digits go
-// in two 32-bit lanes, each splits into two 16-bit lanes of two digits and
-// those into bytes of one, the quotient by 100 or 10 of every lane at once
-// by a multiplication and a shift (for a lane below 10^4, x / 100 is
-// x * 10486 >> 20; below 100, x / 10 is x * 103 >> 10; neither product
-// reaches the next lane).
+// word as the characters lie in memory. The digits are made with the most
+// significant in the word's top byte: the two halves of four digits go in
+// two 32-bit lanes, each splits into two 16-bit lanes of two digits and
+// those into bytes of one, every lane at once. A lane x's quotient q by
+// 100 (or 10) is x * 10486 >> 20 below 10^4 (x * 103 >> 10 below 100;
+// neither product reaches the next lane), and x + q x (2^16 - 100) (or
+// q x (2^8 - 10)) leaves the remainder in the lane's low half and q in its
+// high half. A little-endian machine then reverses the bytes.
 inline std::uint64_t PaddedDigits(std::uint32_t value) {
-  const std::uint64_t high = value / 10000;
-  const std::uint64_t low = value % 10000;
-  // The digits that come first go where memory comes first: the low lanes
-  // on a little-endian machine, the high ones on a big-endian one.
-  const auto join = [](std::uint64_t first, std::uint64_t then, unsigned bits) {
-    return kLittleEndian ? first | then << bits : then | first << bits;
-  };
-  std::uint64_t lanes = join(high, low, 32);
-  const std::uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000007F0000007Fu;
-  lanes = join(hundreds, lanes - hundreds * 100, 16);
-  const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000Fu;
-  lanes = join(tens, lanes - tens * 10, 8);
+  std::uint64_t lanes = std::uint64_t{value / 10000} << 32 | value % 10000;
+  lanes += (((lanes * 10486) >> 20) & 0x0000007F0000007Fu) * (65536 - 100);
+  lanes += (((lanes * 103) >> 10) & 0x000F000F000F000Fu) * (256 - 10);
+  if constexpr (kLittleEndian) lanes = __builtin_bswap64(lanes);
   return lanes | 0x3030303030303030u;
 }
 
@@ -92,35 +85,38 @@ inline TLineEndWord LineEndWord(std::string_view line_end) {
 
 namespace decimal_detail {
 
-// WriteDecimalLine for a value of at most 8 x kParts digits: the parts of
-// eight digits of every length are made and the right ones chosen.
+// 10^0, 10^8, 10^16: the least value of kParts whole parts and a head.
+constexpr std::uint64_t kTwoChunks = kChunk * kChunk;
+constexpr std::array<std::uint64_t, 3> kChunkPowers = {1, kChunk, kTwoChunks};
+
+// WriteDecimalLine for a value of at most 8 + 8 x kParts digits: its head,
+// the digits above the last 8 x kParts, with the head's leading zeros
+// shifted out, then kParts whole parts of eight digits and the line end.
+// Once the value has kParts parts and a head of 1 to 8 digits, every word
+// has its fixed place and one shift serves them all; a smaller value, which
+// a run whose range needs kParts parts meets the more rarely the larger
+// its range, is written with a part fewer.
 template <std::size_t kParts>
 inline char* WriteParts(std::uint64_t value, const TLineEndWord& line_end, char* out) {
-  std::array<std::uint64_t, kParts> padded{};  // the most significant first
-  std::size_t more = 0;                        // how many whole parts follow the first
+  if constexpr (kParts > 0) {
+    if (value < kChunkPowers[kParts]) return WriteParts<kParts - 1>(value, line_end, out);
+  }
+  // The head, the parts, the line end, and a word past it for the shift.
+  std::array<std::uint64_t, kParts + 3> parts{};
   std::uint64_t rest = value;
-  for (std::size_t i = kParts; i-- > 0;) {
-    // What is left for the first part is below 10^8 already.
-    padded[i] = PaddedDigits(static_cast<std::uint32_t>(i == 0 ? rest : rest % kChunk));
+  for (std::size_t i = kParts; i > 0; --i) {
+    parts[i] = PaddedDigits(static_cast<std::uint32_t>(rest % kChunk));
     rest /= kChunk;
-    if (i > 0) more += rest > 0 ? 1 : 0;
   }
-  // The parts from the first that is not all leading zeros on, then the
-  // line end: each word picked for every possible count of empty parts in
-  // front, so that every index is a constant and the words stay in
-  // registers.
-  std::array<std::uint64_t, kParts + 2> parts{};
-  for (std::size_t empty = 0; empty < kParts; ++empty) {
-    const bool pick = empty == kParts - 1 - more;
-    for (std::size_t i = 0; i + empty < kParts; ++i) parts[i] = pick ? padded[i + empty] : parts[i];
-    parts[kParts - empty] = pick ? line_end.Bytes : parts[kParts - empty];
-  }
+  // Below 10^8 here: the value is below 10^(8 x kParts + 8).
+  parts[0] = PaddedDigits(static_cast<std::uint32_t>(rest));
+  parts[kParts + 1] = line_end.Bytes;
   const unsigned zeros = LeadingZeroBits(parts[0]);
-  StoreShifted<kParts + 1>(parts, zeros, out);
-  return out + 8 - zeros / 8 + 8 * more + line_end.Size;
+  StoreShifted<kParts + 2>(parts, zeros, out);
+  return out + 8 - zeros / 8 + 8 * kParts + line_end.Size;
 }
 
-// A value below 10^10, as WriteParts<2> writes it, in two words: the
+// A value below 10^10, as WriteParts<1> writes it, in two words: the
 // digits above the last eight, at most two, are made on their own, and
 // stand in front of the eight.
 inline char* WriteTen(std::uint64_t value, const TLineEndWord& line_end, char* out) {
@@ -128,7 +124,7 @@ inline char* WriteTen(std::uint64_t value, const TLineEndWord& line_end, char* o
   // many for one shift: such a number, one in millions of a game's
   // tickets, is made as one part, on a branch that is all but never taken.
   if (value < 100) [[unlikely]] {
-    return WriteParts<1>(value, line_end, out);
+    return WriteParts<0>(value, line_end, out);
   }
   const std::uint64_t top = value / kChunk;  // 0..99
   const std::uint64_t low = PaddedDigits(static_cast<std::uint32_t>(value - top * kChunk));
@@ -166,26 +162,23 @@ constexpr EDecimalForm DecimalForm(std::uint64_t largest) {
 // of the line. The line is made in registers and stored in whole words, up
 // to 32 bytes from `out`, with no byte stored on its own. The digits come
 // in parts of eight: each part's eight digits in one word, the leading
-// zeros shifted out and the rest and the line end shifted in behind them.
-// For several parts, the parts of every length are made and the right ones
-// chosen, with no branch on the number of digits: a game's tickets come
-// with eight digits or nine in no fixed order. `form` is the same for a
-// whole run, and holds for `value`.
+// zeros of the first shifted out and the rest and the line end shifted in
+// behind them. `form` is the same for a whole run, and holds for `value`.
 inline char* WriteDecimalLine(std::uint64_t value, EDecimalForm form, const TLineEndWord& line_end,
                               char* out) {
   using namespace decimal_detail;
   // L's form first: its tickets take one test.
-  if (form == EDecimalForm::Eight) return WriteParts<1>(value, line_end, out);
+  if (form == EDecimalForm::Eight) return WriteParts<0>(value, line_end, out);
   switch (form) {
     case EDecimalForm::Ten:
       return WriteTen(value, line_end, out);
     case EDecimalForm::Sixteen:
-      return WriteParts<2>(value, line_end, out);
+      return WriteParts<1>(value, line_end, out);
     case EDecimalForm::Eight:
     case EDecimalForm::TwentyFour:
       break;
   }
-  return WriteParts<3>(value, line_end, out);
+  return WriteParts<2>(value, line_end, out);
 }
 
 }  // namespace ticketgen

@@ -1,3 +1,5 @@
+// The draw's record of a block's accepted words: made by a scan of the
+// rest of a block, or while the refill computes the next.
 #include "driver/draw.h"
 
 namespace ticketgen {
@@ -7,7 +9,7 @@ void TDraw::Record(TIsaacState& state) {
   std::size_t count = 0;
   for (std::size_t i = state.Index; i < kIsaacBlockWords; ++i) {
     positions_[count] = static_cast<std::uint16_t>(i);
-    count += words_.Ticket(untaken[i - state.Index]) != 0 ? 1u : 0u;
+    count += Accepts(untaken[i - state.Index]) ? 1u : 0u;
   }
   positions_[count] = kIsaacBlockWords;
   next_ = 0;
@@ -24,7 +26,7 @@ void TDraw::Refill(TIsaacState& state) {
   std::size_t count = 0;
   IsaacRefill(state, [&](unsigned i, std::uint32_t word) {
     positions_[count] = static_cast<std::uint16_t>(i);
-    count += words_.Ticket(word) != 0 ? 1u : 0u;
+    count += Accepts(word) ? 1u : 0u;
   });
   positions_[count] = kIsaacBlockWords;
   next_ = 0;

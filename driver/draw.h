@@ -32,24 +32,28 @@ inline bool RepeatsWordBefore(const TIsaacState& state, std::size_t at) {
 // value the word rule accepts (TWordRule), of one word or of two, taking
 // no word that repeats the one before it.
 //
-// For one word a ticket, the draw keeps a record of the positions of each
-// block's accepted words, made while the refill computes the block, so that
-// a ticket is the next recorded position, with no scan of the rejected
-// words between (for M, 19 words in 20; for L, one in six). The record serves only the state it
-// was made for, and only where its last ticket left it: for any other
-// block or position (the block seeding left, words taken some other way)
-// the rest of the block is recorded first, by a scan. Two words a ticket
-// are taken one by one.
+// Where fewer than half the words are accepted (M: one in 20), the draw
+// keeps a record of the positions of each block's accepted words, made
+// while the refill computes the block, so that a ticket is the next
+// recorded position, with no scan of the rejected words between. The
+// record serves only the state it was made for, and only where its last
+// ticket left it: for any other block or position (the block seeding left,
+// words taken some other way) the rest of the block is recorded first, by
+// a scan. Where half or more are accepted (L, and every game: its words
+// are the top b bits, b the bit length of its range), the words are
+// scanned one by one; so are the two words of a ticket.
 class TDraw {
  public:
-  explicit TDraw(const TWordRule& words) : words_(words), way_(WayOf(words)) {}
+  explicit TDraw(const TWordRule& words)
+      : words_(words), way_(WayOf(words)), low_(OneWordLow(words)), span_(OneWordSpan(words)) {}
 
   // The next ticket, 1..Range: the same ticket, words taken and state
   // afterwards as taking words one by one with IsaacNextValue.
   std::uint64_t DrawTicketNumber(TIsaacState& state) {
     if (way_ == EWay::Scan) {
       for (;;) {
-        if (const std::uint64_t ticket = words_.Ticket(NextFreshWord(state))) return ticket;
+        const std::uint32_t word = NextFreshWord(state);
+        if (Accepts(word)) return word >> words_.Shift;
       }
     }
     if (way_ == EWay::TwoWords) {
@@ -86,27 +90,43 @@ class TDraw {
   }
 
  private:
+  // Whether a word stands for a ticket, for a rule of one word: v = word >>
+  // Shift in 1..Range is word in 2^Shift..(Range + 1) x 2^Shift - 1, one
+  // subtraction and one comparison (both bounds fit 32 bits, since Range <
+  // 2^(32 - Shift)).
+  [[nodiscard]] bool Accepts(std::uint32_t word) const { return word - low_ < span_; }
+  static std::uint32_t OneWordLow(const TWordRule& words) {
+    return words.TwoWords ? 0 : std::uint32_t{1} << words.Shift;
+  }
+  static std::uint32_t OneWordSpan(const TWordRule& words) {
+    return words.TwoWords ? 0 : static_cast<std::uint32_t>(words.Range << words.Shift);
+  }
+
   // Records the accepted words of the rest of the current block, from the
   // state's Index on (refilling first when the block is used up).
-  void Record(TIsaacState& state);
+  // Out of line, as Refill: they run once a block, and the run loop that
+  // draws the tickets keeps more of its values in registers without them.
+  [[gnu::noinline]] void Record(TIsaacState& state);
   // Takes the rest of the block, refills, and records the new block's
   // accepted words as the refill makes them.
-  void Refill(TIsaacState& state);
+  [[gnu::noinline]] void Refill(TIsaacState& state);
 
   // How the tickets are drawn: from two words, or from one, by a scan of
   // the words or from the record. The record pays where most words are
-  // rejected; where three in four or more are accepted, as for L, a scan
-  // is as fast and simpler.
+  // rejected; where half or more are accepted, a scan takes fewer
+  // instructions a ticket.
   enum class EWay : std::uint8_t { TwoWords, Scan, Record };
   static EWay WayOf(const TWordRule& words) {
     if (words.TwoWords) return EWay::TwoWords;
-    // Range / 2^(32 - Shift) of the words accepted, at least 3/4 (Shift is
+    // Range / 2^(32 - Shift) of the words accepted, at least 1/2 (Shift is
     // 0 to 31).
-    return 4 * words.Range >= (std::uint64_t{3} << (32 - words.Shift)) ? EWay::Scan : EWay::Record;
+    return 2 * words.Range >= (std::uint64_t{1} << (32 - words.Shift)) ? EWay::Scan : EWay::Record;
   }
 
   TWordRule words_;
   EWay way_;
+  std::uint32_t low_;                         // for one word: the least word accepted
+  std::uint32_t span_;                        // and how many are
   std::uint32_t counter_ = 0;                 // the state's Counter while the record serves
   std::size_t index_ = kIsaacBlockWords + 1;  // its Index then; none at first
   std::size_t next_ = 0;                      // the next position of the record

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "ISAACP/isaacp.h"
 #include "driver/block_writer.h"
@@ -46,9 +45,7 @@ class TRun {
   // before each ticket. Then the file is closed, after the lines already
   // drawn are written (a file that failed is written no more), and the
   // counter's last text is written. Returns the first failure with the check
-  // that found it. A run of draws draws its tickets up to a few hundred
-  // ahead of their lines' writing; those not written when it ends are
-  // dropped.
+  // that found it.
   std::optional<EInOutError> Write(TIsaacState& state, const TRunOutput& file,
                                    const TRunOutput* counter);
 
@@ -57,10 +54,6 @@ class TRun {
   std::optional<EInOutError> WriteTickets(TIsaacState& state, bool counted);
   // The next ticket, with `written` one not in it.
   std::uint64_t NextTicket(TDraw& draw, TIsaacState& state);
-  // Makes the lines of the next tickets, at most `left`, in lines_, and
-  // returns how many (--draws); out of the run loop, which stays small.
-  [[gnu::flatten, gnu::noinline]] std::size_t MakeLines(TDraw& draw, TIsaacState& state,
-                                                        std::int32_t left);
 
   const TGame& game_;
   bool draws_;
@@ -69,10 +62,6 @@ class TRun {
   TTicketSet* written_;
   TBlockWriter file_;
   TBlockWriter counter_;
-  // With `draws`: room for the lines of the next tickets, made ahead, and
-  // where each of them starts, then where the last ends.
-  std::vector<char> lines_;
-  std::vector<std::uint32_t> line_starts_;
 };
 
 }  // namespace ticketgen

@@ -225,7 +225,7 @@ TEST(TRun, DistinctSkipsATicketDrawnAgain) {
 }
 
 // Distinct draws of a whole game: each of its draws once, in a run of
-// draws, whose lines are made ahead of the writing, as in a run of numbers.
+// draws as in a run of numbers.
 TEST(TRun, DistinctDrawsOfAWholeGameTakeEachDrawOnce) {
   const TGame game = ParsedGame("2/5+1/2");
   for (const bool draws : {false, true}) {
@@ -254,8 +254,8 @@ TEST(TRun, DistinctDrawsOfAWholeGameTakeEachDrawOnce) {
   }
 }
 
-// A draw longer than the room the run keeps for lines made ahead, one of
-// five pools of 999/999 (19,980 bytes): each line is made as it is written.
+// A draw far longer than a block, one of five pools of 999/999 (19,980
+// bytes): each line is written whole.
 TEST(TRun, DrawsLongerThanTheRoomAheadAreWrittenWhole) {
   const TGame game = ParsedGame("999/999+999/999+999/999+999/999+999/999");
   TRecordedRun run(false);

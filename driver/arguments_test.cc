@@ -324,10 +324,10 @@ TEST(CheckCommandLine, FormsAndOptions) {
       {{"--encode", "-g", "6/49", "my.txt"},
        "refused: invalid draw 'my.txt' for 6/49: a draw is numbers separated by blanks or commas, "
        "pools by '+'"},
-      {{"--check", "1 2 3 4 5 6", "-g", "6/49", "m", "L", "-"},
-       "check 6/49 of 1 2 3 4 5 6 m L -"},
+      {{"--check", "1 2 3 4 5 6", "-g", "6/49", "m", "L", "-"}, "check 6/49 of 1 2 3 4 5 6 m L -"},
       // Empty arguments are dropped, but where one stands for a draw.
       {{"L", "", "5", "", "f"}, "draw L 5 f"},
+      {{"", "-q", "", "L", "5", "f"}, "draw quiet L 5 f"},
       {{"--help", ""}, "help"},
       {{"--random-source", "", "s", "L", "5", "f"}, "draw seed=s L 5 f"},
       {{"--check", "", "L", "f"},
@@ -336,7 +336,8 @@ TEST(CheckCommandLine, FormsAndOptions) {
        "refused: invalid draw '' for 6/49: a draw has 6 numbers, this one 0"},
       {{"--encode", "", "L", "", "1 2 3 4 5 6"},
        "refused: invalid draw '' for L: a draw has 6 numbers, this one 0"},
-      {{"--encode", "-g", "1/3", "", "2"}, "refused: invalid draw '' for 1/3: a draw has 1 numbers, this one 0"},
+      {{"--encode", "-g", "1/3", "", "2"},
+       "refused: invalid draw '' for 1/3: a draw has 1 numbers, this one 0"},
       {{"--encode", "", "L", "1 2 3 4 5 6"}, "encode L 1"},
       {{"-d", "L", "", "5"}, "decode L 5"},
       {{"-g6/49", "m", "5"}, "refused: a game replaces the mode: '-g' or 'm', not both"},

@@ -431,7 +431,8 @@ std::optional<std::string> Seed(const TCommand& command, TIsaacState& state) {
 // the tickets would overwrite: the seed --save-seed keeps, or the one
 // --random-source repeats. Nothing, when they are two.
 std::optional<std::string> SeedInTheTicketFile(const TCommand& command) {
-  const std::optional<std::string>& seed = command.SaveSeed ? command.SaveSeed : command.RandomSource;
+  const std::optional<std::string>& seed =
+      command.SaveSeed ? command.SaveSeed : command.RandomSource;
   if (!seed) return std::nullopt;
   const std::string& file = command.Run.FileName;
   if (file == "-" ? !platform::IsStandardOutputFile(*seed) : !platform::IsSameFile(*seed, file)) {

@@ -1366,15 +1366,19 @@ TEST_F(CliTest, GamesOfTheLotteriesPoolSizesAreNumberedAsAnyGame) {
     std::vector<std::pair<long, long>> pools;  // K, N
   };
   const Case cases[] = {
-      {"6/42", {{6, 42}}}, {"1/42", {{1, 42}}}, {"5/49", {{5, 49}}},
-      {"6/48", {{6, 48}}}, {"5/49+2/10", {{5, 49}, {2, 10}}},
+      {"6/42", {{6, 42}}},
+      {"1/42", {{1, 42}}},
+      {"5/49", {{5, 49}}},
+      {"6/48", {{6, 48}}},
+      {"5/49+2/10", {{5, 49}, {2, 10}}},
   };
   std::string seed(2068, '\0');
   for (std::size_t i = 0; i < seed.size(); ++i) seed[i] = static_cast<char>(i * 131 + 7);
   WriteFile(Path("seed"), seed);
   for (const Case& c : cases) {
     std::uint64_t last = 1;
-    for (const auto& [k, n] : c.pools) last *= static_cast<std::uint64_t>(testing::PlainBinomial(n, k));
+    for (const auto& [k, n] : c.pools)
+      last *= static_cast<std::uint64_t>(testing::PlainBinomial(n, k));
     const TRun drawn =
         Run({"--random-source=seed", "-g", c.game, "40", "-"}, {.out = EStdout::Pipe});
     ASSERT_EQ(drawn.status, 0) << drawn.err;

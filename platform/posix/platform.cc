@@ -154,7 +154,9 @@ bool PlaceOf(std::string name, TPlace* place) {
     name = std::move(next);
   }
   const auto slash = name.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : name.substr(0, slash);
   struct stat info {};
   if (stat(folder.c_str(), &info) != 0) return false;
   *place = {info.st_dev, info.st_ino, slash == std::string::npos ? name : name.substr(slash + 1)};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <iterator>
 #include <variant>
 
 #include "driver/quote.h"
@@ -235,8 +236,10 @@ std::string Retyped(std::string_view argument) {
 // "; options go before the mode: ticketgen --distinct L 5 f.txt" when an
 // option of the main form follows the mode, or follows the game given as
 // `game` ("-g", "6/49"), and the command line so rearranged is accepted;
-// else nothing. (Checking that line gives no hint of its own: none of its
-// operands is an option of the main form.)
+// else nothing. Checking that line goes one level deep only: its operands
+// hold no option of the main form, so its refusal has no such hint to
+// check.
+// NOLINTNEXTLINE(misc-no-recursion): one level, as above
 std::string OptionsAfterTheModeHint(std::span<const std::string> arguments,
                                     std::span<const std::string> game = {}) {
   std::vector<std::string> options;
@@ -374,6 +377,7 @@ struct TOptionsGiven {
 
 }  // namespace
 
+// NOLINTNEXTLINE(misc-no-recursion): through OptionsAfterTheModeHint, one level
 TCheckedArguments CheckArguments(std::span<const std::string> arguments) {
   if (arguments.size() != 3) {
     std::string hint = arguments.empty() ? std::string() : GameForTheModeHint(arguments[0]);
@@ -388,6 +392,7 @@ TCheckedArguments CheckArguments(std::span<const std::string> arguments) {
   return {TRunRequest{*range, *count, std::string(arguments[2])}, {}};
 }
 
+// NOLINTNEXTLINE(misc-no-recursion): through OptionsAfterTheModeHint, one level
 TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool slash_help) {
   const auto refuse = [](std::string why) { return TCheckedCommand{std::nullopt, std::move(why)}; };
   TOptionsGiven given;
@@ -470,11 +475,11 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
   // mode or game), each refused as an empty draw.
   const bool encode = !given.TextForm.empty() && given.TextFormOption == EOption::Encode;
   std::vector<std::string> kept_operands;
-  for (const std::string& operand : arguments.subspan(after_options)) {
-    if (!operand.empty() || (encode && (game || !kept_operands.empty()))) {
-      kept_operands.push_back(operand);
-    }
-  }
+  const auto rest = arguments.subspan(after_options);
+  std::copy_if(rest.begin(), rest.end(), std::back_inserter(kept_operands),
+               [&](const std::string& operand) {
+                 return !operand.empty() || (encode && (game || !kept_operands.empty()));
+               });
   std::span<const std::string> operands = kept_operands;
 
   if (!given.TextForm.empty()) {

@@ -150,7 +150,7 @@ bool PlaceOf(std::string name, TPlace* place) {
     if (length <= 0 || static_cast<std::size_t>(length) == target.size()) return false;
     std::string next(target.data(), static_cast<std::size_t>(length));
     const auto slash = name.rfind('/');
-    if (next.front() != '/' && slash != std::string::npos) next = name.substr(0, slash + 1) + next;
+    if (next.front() != '/' && slash != std::string::npos) next.insert(0, name, 0, slash + 1);
     name = std::move(next);
   }
   const auto slash = name.rfind('/');

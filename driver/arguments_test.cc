@@ -365,6 +365,10 @@ TEST(CheckCommandLine, FormsAndOptions) {
       {{"-g", "6/49", "5", "o", "--game"},
        "refused: expected 2 arguments after a game (count, file), got 3"},
       {{"L", "5", "f", "-d"}, "refused: expected 3 arguments (mode, count, file), got 4"},
+      {{"L", "5", "7", "-d"}, "refused: expected 3 arguments (mode, count, file), got 4"},
+      {{"5", "-qg6/49", "f", "-u"},
+       "refused: expected 3 arguments (mode, count, file), got 4; options go before the mode: "
+       "ticketgen -qg6/49 -u 5 f"},
       // A game in the mode's place.
       {{"5/50+2/12", "10", "f"},
        "refused: invalid mode '5/50+2/12' (L for 6 of 49, M for 5 of 42); did you mean -g "

@@ -509,6 +509,8 @@ int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, 
 
   const auto failure = run.Write(state, file, outputs.CounterShown ? &console : nullptr);
   const int request_to_stop = platform::StopRequest();
+  // FILE, a standard output that was closed, took no ticket: no run.
+  if (failure && outputs.FileStatus.Failed()) no_run();
   if (failure) {
     // A write that a request to stop gave up on (its reader takes nothing
     // more) ends the run by the request, as if the write had not waited.

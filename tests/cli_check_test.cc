@@ -339,8 +339,9 @@ TEST_F(CliTest, SaveSeedTouchesNoOtherFile) {
 }
 
 // A run that has no ticket file leaves no seed file: one that cannot create
-// FILE takes the seed it wrote with it, and the corrected run, with the same
-// seed file, runs.
+// FILE, or whose FILE is a standard output closed from the start, takes the
+// seed it wrote with it, and the corrected run, with the same seed file,
+// runs.
 TEST_F(CliTest, NoSeedIsKeptWithoutItsTicketFile) {
   const std::string seed = Path("seed.bin");
   for (const std::string file : {"nodir/t.txt", "."}) {
@@ -350,6 +351,11 @@ TEST_F(CliTest, NoSeedIsKeptWithoutItsTicketFile) {
         << failed.err;
     EXPECT_FALSE(std::filesystem::exists(seed)) << file << ": a seed of no run is left";
   }
+  // FILE standard output, closed from the start: no ticket goes anywhere.
+  const TRun closed = Run({"--save-seed", seed, "L", "3", "-"}, {.out = EStdout::Closed});
+  EXPECT_EQ(closed.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(seed))
+      << "FILE a closed standard output: a seed of no run is left";
   const TRun corrected = Run({"-q", "--save-seed", seed, "L", "3", "t.txt"});
   EXPECT_EQ(corrected.status, 0) << corrected.err;
   EXPECT_EQ(TicketLines(ReadFile(Path("t.txt")), 13983816).size(), 3u);

@@ -256,6 +256,7 @@ TEST(CheckCommandLine, FormsAndOptions) {
       {{"L", "5", "f", "--frobnicate"}, "refused: expected 3 arguments (mode, count, file), got 4"},
       // After "--" the first argument is the mode, whatever it looks like.
       {{"--", "-q", "5", "f", "g"}, "refused: expected 3 arguments (mode, count, file), got 4"},
+      {{"--", "-q", "L", "5", "f"}, "refused: expected 3 arguments (mode, count, file), got 4"},
       // Games take the mode's place, in every form of the option.
       {{"-g", "5/50+2/12", "5", "f"}, "draw 5/50+2/12 of 139838160 5 f"},
       {{"--game", "6/49", "5", "f"}, "draw 6/49 of 13983816 5 f"},

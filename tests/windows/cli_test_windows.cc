@@ -582,8 +582,15 @@ TEST_F(WindowsCliTest, StoppedOnAConsole) {
   ASSERT_TRUE(CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                              nullptr, &startup, &process))
       << GetLastError();
-  // Once the file has bytes, the run is under way.
-  for (int waited = 0; waited < 2000 && ReadNamed(file).empty(); ++waited) Sleep(10);
+  // Once the file has bytes, the run is under way. Its size is asked, not
+  // its content read: the run may write it faster than a read reaches its
+  // end.
+  const auto has_bytes = [&] {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    return GetFileAttributesExW(Wide(file).c_str(), GetFileExInfoStandard, &data) != FALSE &&
+           (data.nFileSizeLow != 0 || data.nFileSizeHigh != 0);
+  };
+  for (int waited = 0; waited < 2000 && !has_bytes(); ++waited) Sleep(10);
   const PHANDLER_ROUTINE let_pass = [](DWORD) -> BOOL { return TRUE; };
   SetConsoleCtrlHandler(let_pass, TRUE);
   const BOOL sent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <iterator>
 #include <variant>
 
 #include "driver/quote.h"
@@ -115,11 +116,15 @@ std::optional<std::int32_t> LotteryRange(std::string_view mode) {
   return lottery->Range;
 }
 
-std::vector<std::string> NonEmptyArguments(int argc, const char* const* argv) {
+std::vector<std::string> AllArguments(int argc, const char* const* argv) {
   std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i] != nullptr && argv[i][0] != '\0') arguments.emplace_back(argv[i]);
-  }
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i] != nullptr ? argv[i] : "");
+  return arguments;
+}
+
+std::vector<std::string> NonEmptyArguments(int argc, const char* const* argv) {
+  std::vector<std::string> arguments = AllArguments(argc, argv);
+  std::erase_if(arguments, [](const std::string& argument) { return argument.empty(); });
   return arguments;
 }
 
@@ -231,28 +236,34 @@ std::string Retyped(std::string_view argument) {
 }
 
 // "; options go before the mode: ticketgen --distinct L 5 f.txt" when an
-// option of the main form follows the mode, or follows the game that
-// `game` retypes ("-g 6/49"), else nothing.
+// option of the main form follows the mode, or follows the game given as
+// `game` ("-g", "6/49"), and the command line so rearranged is accepted;
+// else nothing. Checking that line goes one level deep only: its operands
+// hold no option of the main form, so its refusal has no such hint to
+// check.
+// NOLINTNEXTLINE(misc-no-recursion): one level, as above
 std::string OptionsAfterTheModeHint(std::span<const std::string> arguments,
-                                    std::string_view game = {}) {
+                                    std::span<const std::string> game = {}) {
   std::vector<std::string> options;
   std::vector<std::string> operands;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const TOptionSpelling option = i > 0 ? MainFormOption(arguments[i]) : TOptionSpelling{};
     if (!option.Known) {
-      operands.emplace_back(Retyped(arguments[i]));
+      operands.emplace_back(arguments[i]);
       continue;
     }
-    options.emplace_back(Retyped(arguments[i]));
-    if (option.TakesValue && i + 1 < arguments.size())
-      options.emplace_back(Retyped(arguments[++i]));
+    options.emplace_back(arguments[i]);
+    if (option.TakesValue && i + 1 < arguments.size()) options.emplace_back(arguments[++i]);
   }
   if (options.empty()) return {};
-  if (!game.empty()) options.emplace_back(game);
-  std::string hint = "; options go before the mode: ticketgen";
-  for (const auto& part : {options, operands}) {
-    for (const std::string& argument : part) hint += " " + argument;
+  options.insert(options.end(), game.begin(), game.end());
+  options.insert(options.end(), operands.begin(), operands.end());
+  // A line that would be refused again is no help.
+  if (!CheckCommandLine(options, false).Command || !CheckCommandLine(options, true).Command) {
+    return {};
   }
+  std::string hint = "; options go before the mode: ticketgen";
+  for (const std::string& argument : options) hint += " " + Retyped(argument);
   return hint;
 }
 
@@ -289,7 +300,7 @@ struct TOptionsGiven {
   // a game, for a refusal.
   std::string MainForm;
   std::optional<TGame> Game;
-  std::string GameRetyped;  // the game as a hint shows it: "-g 6/49"
+  std::vector<std::string> GameArguments;  // the game as given: "-g", "6/49"; "--game=6/49"
   bool Quiet = false;
   bool LfLines = false;
   std::optional<std::string> RandomSource;
@@ -365,8 +376,8 @@ struct TOptionsGiven {
         auto parsed = ParseGame(*value);
         if (auto* why = std::get_if<std::string>(&parsed)) return std::move(*why);
         Game.emplace(std::get<TGame>(std::move(parsed)));
-        GameRetyped =
-            spelling.starts_with("--game=") ? Retyped(spelling) : spelling + " " + Retyped(*value);
+        GameArguments = {spelling};
+        if (!spelling.starts_with("--game=")) GameArguments.emplace_back(*value);
         GameOption = std::move(spelling);
         break;
       }
@@ -377,6 +388,7 @@ struct TOptionsGiven {
 
 }  // namespace
 
+// NOLINTNEXTLINE(misc-no-recursion): through OptionsAfterTheModeHint, one level
 TCheckedArguments CheckArguments(std::span<const std::string> arguments) {
   if (arguments.size() != 3) {
     std::string hint = arguments.empty() ? std::string() : GameForTheModeHint(arguments[0]);
@@ -391,20 +403,29 @@ TCheckedArguments CheckArguments(std::span<const std::string> arguments) {
   return {TRunRequest{*range, *count, std::string(arguments[2])}, {}};
 }
 
+// NOLINTNEXTLINE(misc-no-recursion): through OptionsAfterTheModeHint, one level
 TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool slash_help) {
   const auto refuse = [](std::string why) { return TCheckedCommand{std::nullopt, std::move(why)}; };
   TOptionsGiven given;
   std::size_t first_operand = 0;
-  // The argument after the one at hand, as an option's value.
-  const auto next_value = [&]() -> std::optional<std::string_view> {
-    if (first_operand + 1 == arguments.size()) return std::nullopt;
-    return arguments[++first_operand];
+  // Where the arguments after the last option start: those skipped as
+  // empty after it are operands.
+  std::size_t after_options = 0;
+  // The argument after the one at hand, as an option's value: the next one
+  // not empty, or, for a draw, the next one whatever it is.
+  const auto next_value = [&](bool draw = false) -> std::optional<std::string_view> {
+    while (first_operand + 1 < arguments.size()) {
+      const std::string& next = arguments[++first_operand];
+      if (draw || !next.empty()) return next;
+    }
+    return std::nullopt;
   };
   for (; first_operand < arguments.size(); ++first_operand) {
     const std::string& argument = arguments[first_operand];
     std::optional<std::string> refusal;
+    if (argument.empty()) continue;
     if (argument == "--") {
-      ++first_operand;
+      after_options = ++first_operand;
       break;
     }
     if (slash_help && argument == "/?") {
@@ -417,7 +438,7 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
       if (equals != std::string::npos) {
         value = std::string_view(argument).substr(equals + 1);
       } else if (name->TakesValue) {
-        value = next_value();
+        value = next_value(name->Option == EOption::Check);
       }
       refusal = given.Take(*name, argument, value);
     } else if (IsOptionGroup(argument)) {
@@ -439,9 +460,13 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
       break;
     }
     if (refusal) return refuse(std::move(*refusal));
+    after_options = first_operand + 1;
   }
   if (const std::string& alone = !given.Help.empty() ? given.Help : given.Version;
-      !alone.empty() && (arguments.size() > 1 || given.Count > 1)) {
+      !alone.empty() &&
+      (std::count_if(arguments.begin(), arguments.end(),
+                     [](const std::string& argument) { return !argument.empty(); }) > 1 ||
+       given.Count > 1)) {
     return refuse(Quoted(alone) + " takes no other arguments");
   }
   TCommand command;
@@ -456,11 +481,17 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
     return refuse("options " + Quoted(given.TextForm) + " and " + Quoted(excluded) +
                   " exclude each other");
   }
-  auto operands = arguments.subspan(first_operand);
   std::optional<TGame>& game = given.Game;
-  if (game && !operands.empty() && FindLottery(operands[0]) != nullptr) {
-    return refuse(GameAndMode(given.GameOption, operands[0]));
-  }
+  // Empty operands are dropped, but for the draws of --encode (after its
+  // mode or game), each refused as an empty draw.
+  const bool encode = !given.TextForm.empty() && given.TextFormOption == EOption::Encode;
+  std::vector<std::string> kept_operands;
+  const auto rest = arguments.subspan(after_options);
+  std::copy_if(rest.begin(), rest.end(), std::back_inserter(kept_operands),
+               [&](const std::string& operand) {
+                 return !operand.empty() || (encode && (game || !kept_operands.empty()));
+               });
+  std::span<const std::string> operands = kept_operands;
 
   if (!given.TextForm.empty()) {
     const EOption form = given.TextFormOption;
@@ -509,6 +540,12 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
     return {std::move(command), {}};
   }
 
+  // After a game the operands of --decode, --encode and --check are
+  // tickets, draws and files, whatever their first letter; in the main form
+  // a mode there, in the count's place, is refused by its rule.
+  if (game && !operands.empty() && FindLottery(operands[0]) != nullptr) {
+    return refuse(GameAndMode(given.GameOption, operands[0]));
+  }
   command.Distinct = !given.Distinct.empty();
   command.Draws = !given.Draws.empty();
   command.Quiet = given.Quiet;
@@ -531,7 +568,7 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
     if (operands.size() != 2) {
       return refuse("expected 2 arguments after a game (count, file), got " +
                     std::to_string(operands.size()) +
-                    OptionsAfterTheModeHint(operands, given.GameRetyped));
+                    OptionsAfterTheModeHint(operands, given.GameArguments));
     }
     const auto count = CheckCount(operands[0]);
     if (!count) return refuse(InvalidCount(operands[0]));

@@ -56,6 +56,9 @@ struct TCheckedArguments {
 // The arguments after the program's name, with empty ones dropped.
 std::vector<std::string> NonEmptyArguments(int argc, const char* const* argv);
 
+// The arguments after the program's name, empty ones included.
+std::vector<std::string> AllArguments(int argc, const char* const* argv);
+
 // The main form's three arguments: checks their number, then the count,
 // then the mode. When their number is wrong and an option of the main form
 // stands among them, the refusal says that options go before the mode.
@@ -94,11 +97,13 @@ struct TCheckedCommand {
   std::string Refusal;  // empty when Command is set
 };
 
-// Checks a whole command line (the arguments after the program's name, empty
-// ones dropped). Options come first: -u/--distinct, --draws, -g/--game GAME,
+// Checks a whole command line (the arguments after the program's name).
+// Empty arguments are dropped, except where one stands for a draw: the
+// value of --check, which takes the next argument whatever it is, and a
+// draw of --encode after its mode or game, each refused as an empty draw.
+// Options come first: -u/--distinct, --draws, -g/--game GAME,
 // -q/--quiet, --lf, --random-source FILE, --save-seed FILE, --seed-text TEXT,
-// -d/--decode, --encode, --check DRAW, -h/--help (and /? where `slash_help`),
-// --version.
+// -d/--decode, --encode, --check DRAW, -h/--help (and /? where `slash_help`), --version.
 // One-letter options group ("-uq"), and -g takes its game attached
 // ("-g6/49") or as the next argument; a long option that takes a value
 // takes it after '=' or as the next argument. The first argument that does
@@ -108,8 +113,11 @@ struct TCheckedCommand {
 // unknown option. --help and --version stand alone, and --decode, --encode
 // and --check exclude each other and the options of the main form other
 // than a game; --seed-text excludes --random-source, as --save-seed does.
-// A game takes the mode's place. A command line without options is the
-// main form, checked by CheckArguments.
+// A game takes the mode's place: after it, the operands are
+// tickets, draws or files whatever their first letter, and in the main form
+// a mode in the count's place is refused. A command line without options is
+// the main form, checked by CheckArguments. Wherever the refusal says that
+// options go before the mode, the line it shows is accepted.
 TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool slash_help);
 
 }  // namespace ticketgen

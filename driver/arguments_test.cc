@@ -270,6 +270,7 @@ TEST(CheckCommandLine, FormsAndOptions) {
       {{"L", "5", "f", "--frobnicate"}, "refused: expected 3 arguments (mode, count, file), got 4"},
       // After "--" the first argument is the mode, whatever it looks like.
       {{"--", "-q", "5", "f", "g"}, "refused: expected 3 arguments (mode, count, file), got 4"},
+      {{"--", "-q", "L", "5", "f"}, "refused: expected 3 arguments (mode, count, file), got 4"},
       // Games take the mode's place, in every form of the option.
       {{"-g", "5/50+2/12", "5", "f"}, "draw 5/50+2/12 of 139838160 5 f"},
       {{"--game", "6/49", "5", "f"}, "draw 6/49 of 13983816 5 f"},
@@ -331,8 +332,29 @@ TEST(CheckCommandLine, FormsAndOptions) {
       {{"-g6/49", "-$FFFFFFFF", "-x"}, "draw 6/49 of 13983816 1 -x"},
       {{"-d", "-g", "6/49", "-5"},
        "refused: invalid ticket '-5' for 6/49 (a whole number from 1 to 13983816)"},
-      // A game and a mode, in any form.
-      {{"-d", "-g", "6/49", "L", "5"}, "refused: a game replaces the mode: '-g' or 'L', not both"},
+      // A game and a mode in the main form; after a game the other forms
+      // take tickets, draws and files, whatever their first letter.
+      {{"-d", "-g", "6/49", "L", "5"},
+       "refused: invalid ticket 'L' for 6/49 (a whole number from 1 to 13983816)"},
+      {{"--encode", "-g", "6/49", "my.txt"},
+       "refused: invalid draw 'my.txt' for 6/49: a draw is numbers separated by blanks or commas, "
+       "pools by '+'"},
+      {{"--check", "1 2 3 4 5 6", "-g", "6/49", "m", "L", "-"}, "check 6/49 of 1 2 3 4 5 6 m L -"},
+      // Empty arguments are dropped, but where one stands for a draw.
+      {{"L", "", "5", "", "f"}, "draw L 5 f"},
+      {{"", "-q", "", "L", "5", "f"}, "draw quiet L 5 f"},
+      {{"--help", ""}, "help"},
+      {{"--random-source", "", "s", "L", "5", "f"}, "draw seed=s L 5 f"},
+      {{"--check", "", "L", "f"},
+       "refused: invalid draw '' for L: a draw has 6 numbers, this one 0"},
+      {{"--check", "", "-g", "6/49", "f"},
+       "refused: invalid draw '' for 6/49: a draw has 6 numbers, this one 0"},
+      {{"--encode", "", "L", "", "1 2 3 4 5 6"},
+       "refused: invalid draw '' for L: a draw has 6 numbers, this one 0"},
+      {{"--encode", "-g", "1/3", "", "2"},
+       "refused: invalid draw '' for 1/3: a draw has 1 numbers, this one 0"},
+      {{"--encode", "", "L", "1 2 3 4 5 6"}, "encode L 1"},
+      {{"-d", "L", "", "5"}, "decode L 5"},
       {{"-g6/49", "m", "5"}, "refused: a game replaces the mode: '-g' or 'm', not both"},
       {{"--game=6/49", "Lotto"},
        "refused: a game replaces the mode: '--game=6/49' or 'Lotto', not both"},
@@ -348,10 +370,20 @@ TEST(CheckCommandLine, FormsAndOptions) {
       {{"L", "5", "f", "-uq"},
        "refused: expected 3 arguments (mode, count, file), got 4; options go before the mode: "
        "ticketgen -uq L 5 f"},
-      {{"M", "5", "-qg6/49", "f"},
-       "refused: expected 3 arguments (mode, count, file), got 4; options go before the mode: "
-       "ticketgen -qg6/49 M 5 f"},
+      // No hint shows a line that would be refused again: a game and a
+      // mode, an option without its value.
+      {{"M", "5", "-qg6/49", "f"}, "refused: expected 3 arguments (mode, count, file), got 4"},
+      {{"L", "5", "o", "--save-seed"}, "refused: expected 3 arguments (mode, count, file), got 4"},
+      {{"L", "5", "o", "-u", "--random-source", "r", "--save-seed=s"},
+       "refused: expected 3 arguments (mode, count, file), got 7"},
+      {{"M", "900000", "o", "-u"}, "refused: expected 3 arguments (mode, count, file), got 4"},
+      {{"-g", "6/49", "5", "o", "--game"},
+       "refused: expected 2 arguments after a game (count, file), got 3"},
       {{"L", "5", "f", "-d"}, "refused: expected 3 arguments (mode, count, file), got 4"},
+      {{"L", "5", "7", "-d"}, "refused: expected 3 arguments (mode, count, file), got 4"},
+      {{"5", "-qg6/49", "f", "-u"},
+       "refused: expected 3 arguments (mode, count, file), got 4; options go before the mode: "
+       "ticketgen -qg6/49 -u 5 f"},
       // A game in the mode's place.
       {{"5/50+2/12", "10", "f"},
        "refused: invalid mode '5/50+2/12' (L for 6 of 49, M for 5 of 42); did you mean -g "
@@ -371,10 +403,10 @@ TEST(CheckCommandLine, FormsAndOptions) {
       {{std::string(100, '0') + "6/49", "5", "f"},
        "refused: invalid mode '" + std::string(64, '0') +
            "'... (L for 6 of 49, M for 5 of 42); did you mean -g " + std::string(64, '0') + "...?"},
-      {{"L", "5", "f", "--random-source", std::string(100, 'a'), std::string(100, ' ')},
-       "refused: expected 3 arguments (mode, count, file), got 6; options go before the mode: "
+      {{"L", "5", std::string(100, ' '), "--random-source", std::string(100, 'a')},
+       "refused: expected 3 arguments (mode, count, file), got 5; options go before the mode: "
        "ticketgen --random-source " +
-           std::string(64, 'a') + "... L 5 f '" + std::string(64, ' ') + "'..."},
+           std::string(64, 'a') + "... L 5 '" + std::string(64, ' ') + "'..."},
   };
   for (const Case& c : cases) EXPECT_EQ(show(CheckCommandLine(c.arguments, false)), c.expected);
   const std::vector<std::string> slash_help{"/?"};

@@ -450,7 +450,27 @@ std::optional<std::string> Seed(const TCommand& command, TIsaacState& state) {
   return std::nullopt;
 }
 
+// Why the run is refused when the seed's file and FILE are one file, which
+// the tickets would overwrite: the seed --save-seed keeps, or the one
+// --random-source repeats. Nothing, when they are two.
+std::optional<std::string> SeedInTheTicketFile(const TCommand& command) {
+  const std::optional<std::string>& seed =
+      command.SaveSeed ? command.SaveSeed : command.RandomSource;
+  if (!seed) return std::nullopt;
+  const std::string& file = command.Run.FileName;
+  if (file == "-" ? !platform::IsStandardOutputFile(*seed) : !platform::IsSameFile(*seed, file)) {
+    return std::nullopt;
+  }
+  return std::string(command.SaveSeed ? "the seed file " : "the random source ") + Quoted(*seed) +
+         " and the ticket file " + Quoted(file) + (file == "-" ? " (standard output)" : "") +
+         " are one file: the tickets would overwrite the seed";
+}
+
 int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, const char* argv0) {
+  if (const auto refusal = SeedInTheTicketFile(command)) {
+    WriteStandardError(Diagnostic(*refusal) + std::string(kUsage));
+    return 2;
+  }
   const TRunRequest& request = command.Run;
   std::optional<TTicketSet> written;
   if (command.Distinct) {
@@ -474,22 +494,32 @@ int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, 
            command.LfLines ? ELineEnd::Lf : ELineEnd::CrLf, request.Count,
            written ? &*written : nullptr);
 
+  // From here on an interrupt ends the run after a whole line; one that
+  // comes before the file is touched ends it as soon as it is seen, and
+  // takes the seed file with it: a seed is kept only for a run that has its
+  // ticket file.
+  platform::CatchStopRequests();
+  if (const int early = platform::StopRequest()) return platform::EndAfterStopRequest(early);
   // Seeded before the file is touched, so a failing source leaves it alone.
   TIsaacState state;
-  if (const auto refusal = Seed(command, state)) {
+  const auto refusal = Seed(command, state);
+  const auto no_run = [&] {
+    if (command.SaveSeed && !refusal) (void)platform::RemoveFile(*command.SaveSeed);
+  };
+  if (const int stop = platform::StopRequest()) {
+    no_run();
+    return platform::EndAfterStopRequest(stop);
+  }
+  if (refusal) {
     WriteStandardError(Diagnostic(*refusal + "; nothing written"));
     return 1;
   }
-
-  // From here on an interrupt ends the run after a whole line; one that
-  // came before the file is touched ends it at once.
-  platform::CatchStopRequests();
-  if (const int early = platform::StopRequest()) return platform::EndAfterStopRequest(early);
   TOutputs outputs;
-  if (const auto refusal = OpenOutputs(command, standard_output, outputs)) {
+  if (const auto cannot = OpenOutputs(command, standard_output, outputs)) {
+    no_run();
     // An open that a request to stop ended (a FIFO nobody opens) ends by it.
     if (const int stop = platform::StopRequest()) return platform::EndAfterStopRequest(stop);
-    WriteStandardError(Diagnostic(*refusal));
+    WriteStandardError(Diagnostic(*cannot));
     return 1;
   }
   THandleSink file_sink(outputs.File);
@@ -502,6 +532,8 @@ int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, 
 
   const auto failure = run.Write(state, file, outputs.CounterShown ? &console : nullptr);
   const int request_to_stop = platform::StopRequest();
+  // FILE, a standard output that was closed, took no ticket: no run.
+  if (failure && outputs.FileStatus.Failed()) no_run();
   if (failure) {
     // A write that a request to stop gave up on (its reader takes nothing
     // more) ends the run by the request, as if the write had not waited.
@@ -529,7 +561,7 @@ int Run(int argc, const char* const* argv) {
 
   const auto text = platform::CommandLineText();
   const std::vector<std::string> arguments =
-      text ? SplitCommandLine(text->Line, text->NextCharacter) : NonEmptyArguments(argc, argv);
+      text ? SplitCommandLine(text->Line, text->NextCharacter) : AllArguments(argc, argv);
   const TCheckedCommand checked = CheckCommandLine(arguments, platform::kSlashHelp);
   if (!checked.Command) {
     WriteStandardError(Diagnostic(checked.Refusal) + std::string(kUsage));

@@ -100,6 +100,19 @@ struct TStandardStreams {
 // again. A name that cannot be looked up is not.
 [[nodiscard]] bool IsStandardOutput(const std::string& name);
 
+// Whether `name` leads to the very file standard output writes to, so that
+// writing one overwrites the other (false when that cannot be told). Unlike
+// IsStandardOutput, also on Windows.
+[[nodiscard]] bool IsStandardOutputFile(const std::string& name);
+
+// Whether the names `name` and `other` lead to one file, so that writing
+// through one overwrites the other: where both exist, whether they are one
+// object (device and inode on POSIX systems, volume and file index on
+// Windows); where neither does, whether they would be one entry of one
+// folder (a dangling symbolic link leads to where its target would be; on
+// Windows, one full path, in either case); where only one exists, never.
+[[nodiscard]] bool IsSameFile(const std::string& name, const std::string& other);
+
 // Whether `file` and `output` are one terminal, opened under two names (a
 // terminal's own name and /dev/tty, say), so that what one shows the other
 // overwrites.
@@ -114,8 +127,9 @@ struct TStandardStreams {
 // Opens the existing `name` for reading.
 [[nodiscard]] TErrorCode OpenInputFile(const std::string& name, TFileHandle* handle);
 // Creates `name` for writing, as a new file only (an existing one is an
-// error and stays as it is), readable by its owner alone where the system
-// has file modes.
+// error and stays as it is), readable by its owner alone whatever the
+// umask: mode 0600 on POSIX systems; on Windows an access list that lets
+// its owner alone in, inheriting nothing from its folder.
 [[nodiscard]] TErrorCode CreateNewPrivateFile(const std::string& name, TFileHandle* handle);
 // Removes the file `name`, such as one the tool created but could not write
 // whole.
@@ -181,8 +195,10 @@ static_assert(std::atomic<int>::is_always_lock_free);
 // Ctrl-C, Ctrl-Break or the console closing) is only noted in gStopRequest,
 // so that the run can end after a whole line. On POSIX systems only the
 // first request counts, however many copies of it arrive, and from then on
-// every blocking call is interrupted every 10 ms, so that a write or an open
-// that waits gives up (IsGivenUp) whenever it began. On Windows a second
+// every blocking call is interrupted every 10 ms (by SIGALRM), so that a
+// write or an open that waits gives up (IsGivenUp) whenever it began. These
+// signals are unblocked, whatever mask the tool's parent passed on, and one
+// that was pending then is noted as it is unblocked. On Windows a second
 // request ends the process at once, as the first would have. A signal that
 // the tool's parent had set to be ignored stays ignored.
 void CatchStopRequests();

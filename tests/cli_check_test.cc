@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -256,7 +257,8 @@ namespace {
 
 // A run from the system's source whose seed --save-seed kept is repeated
 // byte for byte by --random-source, whatever the options and the game;
-// the seed file is new and its owner's alone.
+// the seed file is new and its owner's alone (mode 0600), whatever the
+// umask.
 TEST_F(CliTest, SaveSeedRepeatsTheRun) {
   const std::vector<std::vector<std::string>> cases = {
       {"L", "5"},
@@ -265,16 +267,17 @@ TEST_F(CliTest, SaveSeedRepeatsTheRun) {
       {"-u", "--draws", "-g", "20/80+2/3", "7"},
       {"-g", "6/59", "3"},
   };
+  const mode_t umasks[] = {022, 0477, 0, 0277, 077};
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const std::string seed = Path("seed" + std::to_string(i) + ".bin");
     std::vector<std::string> saved{"-q", "--save-seed=" + seed};
     saved.insert(saved.end(), cases[i].begin(), cases[i].end());
     saved.push_back(Path("saved.txt"));
-    const TRun first = Run(saved);
+    const TRun first = Run(saved, {.umask = umasks[i]});
     ASSERT_EQ(first.status, 0) << first.err;
     struct stat info {};
     ASSERT_EQ(stat(seed.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "umask " << std::oct << umasks[i];
     EXPECT_EQ(info.st_size, 2068);
     std::vector<std::string> repeated{"-q", "--random-source", seed};
     repeated.insert(repeated.end(), cases[i].begin(), cases[i].end());
@@ -358,6 +361,162 @@ TEST_F(CliTest, SeedTextDrawsTheSameTicketsEverywhere) {
     const TRun run = Run(arguments);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, answer.tickets) << answer.text;
+  }
+}
+
+// A run that has no ticket file leaves no seed file: one that cannot create
+// FILE, or whose FILE is a standard output closed from the start, takes the
+// seed it wrote with it, and the corrected run, with the same seed file,
+// runs.
+TEST_F(CliTest, NoSeedIsKeptWithoutItsTicketFile) {
+  const std::string seed = Path("seed.bin");
+  for (const std::string file : {"nodir/t.txt", "."}) {
+    const TRun failed = Run({"--save-seed", seed, "L", "3", file});
+    EXPECT_EQ(failed.status, 1) << file;
+    EXPECT_EQ(failed.err.rfind("ticketgen: cannot create " + Shown(file) + ": ", 0), 0u)
+        << failed.err;
+    EXPECT_FALSE(std::filesystem::exists(seed)) << file << ": a seed of no run is left";
+  }
+  // FILE standard output, closed from the start: no ticket goes anywhere.
+  const TRun closed = Run({"--save-seed", seed, "L", "3", "-"}, {.out = EStdout::Closed});
+  EXPECT_EQ(closed.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(seed))
+      << "FILE a closed standard output: a seed of no run is left";
+  const TRun corrected = Run({"-q", "--save-seed", seed, "L", "3", "t.txt"});
+  EXPECT_EQ(corrected.status, 0) << corrected.err;
+  EXPECT_EQ(TicketLines(ReadFile(Path("t.txt")), 13983816).size(), 3u);
+  EXPECT_TRUE(std::filesystem::exists(seed));
+}
+
+// The seed's file and FILE as one file, which the tickets would overwrite:
+// the seed --save-seed keeps, or the one --random-source repeats. Refused
+// before anything is written, whether the file exists yet or not, under
+// any of its names, and standard output's too.
+TEST_F(CliTest, SeedAndTicketsInOneFileAreRefused) {
+  std::string seed(2068, '\0');
+  for (std::size_t i = 0; i < seed.size(); ++i) seed[i] = static_cast<char>(i * 29 + 3);
+  WriteFile(Path("seed"), seed);
+  ASSERT_TRUE(std::filesystem::create_directory(Path("sub")));
+  std::filesystem::create_symlink("target", Path("link"));  // dangling
+  const std::string overwrite = " are one file: the tickets would overwrite the seed";
+  struct Case {
+    std::vector<std::string> arguments;
+    EStdout out;
+    std::string diagnostic;
+  };
+  const Case cases[] = {
+      {{"--save-seed=run", "L", "300", "run"},
+       EStdout::File,
+       "the seed file 'run' and the ticket file 'run'"},
+      {{"--save-seed", "./run", "-g", "6/59", "3", "sub/../run"},
+       EStdout::File,
+       "the seed file './run' and the ticket file 'sub/../run'"},
+      {{"--save-seed=target", "L", "3", "link"},
+       EStdout::File,
+       "the seed file 'target' and the ticket file 'link'"},
+      {{"--random-source=seed", "--draws", "L", "3", "sub/../seed"},
+       EStdout::File,
+       "the random source 'seed' and the ticket file 'sub/../seed'"},
+      {{"--random-source", "stdout", "L", "3", "-"},
+       EStdout::AppendToFile,
+       "the random source 'stdout' and the ticket file '-' (standard output)"},
+      {{"--save-seed=stdout", "L", "3", "/dev/stdout"},
+       EStdout::File,
+       "the seed file 'stdout' and the ticket file '/dev/stdout'"},
+  };
+  for (const Case& c : cases) {
+    if (c.out == EStdout::AppendToFile) WriteFile(Path("stdout"), seed);
+    const TRun run = Run(c.arguments, {.out = c.out});
+    EXPECT_EQ(run.status, 2) << c.diagnostic;
+    EXPECT_EQ(run.err, "ticketgen: " + c.diagnostic + overwrite + "\n" + kUsage);
+    EXPECT_EQ(run.out, c.out == EStdout::AppendToFile ? seed : "") << c.diagnostic;
+    EXPECT_EQ(ReadFile(Path("seed")), seed);
+    for (const char* name : {"run", "target"}) {
+      EXPECT_FALSE(std::filesystem::exists(Path(name))) << c.diagnostic << ": " << name;
+    }
+  }
+}
+
+// After a game every operand is what the form takes, whatever its first
+// letter: --check reads files named l, L, m, M and my.txt, and - as
+// standard input; --decode and --encode refuse such words as tickets and
+// draws, not as modes; the main form writes to them.
+TEST_F(CliTest, AfterAGameOperandsAreNeverModes) {
+  const std::string ticket = "1\r\n";
+  for (const std::string name : {"l", "L", "m", "M", "my.txt", "-"}) {
+    if (name != "-") WriteFile(Path(name), ticket);
+    const TRun checked = Run({"--check", "1 2 3 4 5 6", "-g", "6/59", name}, {.input = &ticket});
+    EXPECT_EQ(checked.status, 0) << name << ": " << checked.err;
+    EXPECT_EQ(checked.out.substr(0, 16), "1 2 3 4 5 6: 6\n\n") << name;
+    const TRun decoded = Run({"--decode", "-g", "6/59", name});
+    EXPECT_EQ(decoded.status, 2) << name;
+    EXPECT_EQ(decoded.err, "ticketgen: invalid ticket " + Shown(name) +
+                               " for 6/59 (a whole number from 1 to 45057474)\n" + kUsage);
+    const TRun encoded = Run({"--encode", "-g", "6/59", name});
+    EXPECT_EQ(encoded.status, 2) << name;
+    EXPECT_EQ(encoded.err.rfind("ticketgen: invalid draw " + Shown(name) + " for 6/59: ", 0), 0u)
+        << encoded.err;
+    const TRun written = Run({"-q", "-g", "6/59", "3", name});
+    EXPECT_EQ(written.status, 0) << name << ": " << written.err;
+    EXPECT_EQ(TicketLines(name == "-" ? written.out : ReadFile(Path(name)), 45057474).size(), 3u)
+        << name;
+  }
+}
+
+// An empty DRAW is refused as an empty draw, not dropped, which would give
+// its place to the mode or the game.
+TEST_F(CliTest, AnEmptyDrawIsRefusedAsOne) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string game;
+  };
+  const Case cases[] = {
+      {{"--check", "", "L", "t.txt"}, "L"},
+      {{"--check", "", "-g", "6/49", "t.txt"}, "6/49"},
+      {{"--encode", "L", ""}, "L"},
+      {{"--encode", "-g", "6/49", "1 2 3 4 5 6", ""}, "6/49"},
+  };
+  const std::string input = "1\n";
+  for (const Case& c : cases) {
+    const TRun run = Run(c.arguments, {.input = &input});
+    EXPECT_EQ(run.status, 2) << c.arguments[0] << " " << c.game;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "ticketgen: invalid draw '' for " + c.game +
+                           ": a draw has 6 numbers, this one 0\n" + kUsage);
+  }
+}
+
+// Where the refusal of misplaced options shows the line with the options
+// before the mode, that line runs; where every such line would be refused
+// again (an option without its value, a game and a mode, options that
+// exclude each other), it shows none.
+TEST_F(CliTest, TheOptionsHintShowsOnlyALineThatRuns) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool hint;
+  };
+  const Case cases[] = {
+      {{"L", "5", "o.txt", "--save-seed"}, false},
+      {{"M", "5", "-qg6/49", "o.txt"}, false},
+      {{"L", "5", "o.txt", "-q", "--random-source", "seed", "--save-seed=s"}, false},
+      {{"L", "5", "o.txt", "--save-seed", "s"}, true},
+      {{"-g", "6/49", "5", "o.txt", "-qu"}, true},
+  };
+  const std::string prefix = "; options go before the mode: ticketgen ";
+  for (const Case& c : cases) {
+    const TRun run = Run(c.arguments);
+    EXPECT_EQ(run.status, 2);
+    const std::string first_line = run.err.substr(0, run.err.find('\n'));
+    const auto at = first_line.find(prefix);
+    EXPECT_EQ(at != std::string::npos, c.hint) << first_line;
+    if (at == std::string::npos) continue;
+    std::istringstream words(first_line.substr(at + prefix.size()));
+    std::vector<std::string> hinted;
+    for (std::string word; words >> word;) hinted.push_back(word);
+    const TRun followed = Run(hinted);
+    EXPECT_EQ(followed.status, 0) << first_line << "\n" << followed.err;
+    std::filesystem::remove(Path("o.txt"));
+    std::filesystem::remove(Path("s"));
   }
 }
 

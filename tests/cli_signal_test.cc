@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -58,8 +60,11 @@ class CliSignalTest : public CliTest {
  protected:
   // Starts `command` in a process group of its own, in the test's folder,
   // standard output on `out` (the null device when -1) and standard error
-  // on a pipe read by End.
-  pid_t Start(const std::vector<std::string>& command, int out = -1) {
+  // on a pipe read by End; with the signals `blocked` blocked, as a parent
+  // can pass its mask on, and `pending` (when not 0) sent to it before the
+  // start and waiting there.
+  pid_t Start(const std::vector<std::string>& command, int out = -1,
+              const std::vector<int>& blocked = {}, int pending = 0) {
     std::vector<char*> argv = Argv(command);
     int err[2] = {-1, -1};
     EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
@@ -70,6 +75,13 @@ class CliSignalTest : public CliTest {
       dup2(out >= 0 ? out : 0, 1);
       dup2(err[1], 2);
       if (chdir(dir_.c_str()) != 0) _exit(123);
+      sigset_t mask;
+      sigemptyset(&mask);
+      for (const int signal : blocked) sigaddset(&mask, signal);
+      // A blocked signal stays pending across exec.
+      if (sigprocmask(SIG_BLOCK, &mask, nullptr) != 0 || (pending != 0 && raise(pending) != 0)) {
+        _exit(124);
+      }
       execvp(argv[0], argv.data());
       _exit(127);
     }
@@ -250,6 +262,154 @@ TEST_F(CliSignalTest, ARunBlockedInAWriteOrAnOpenEndsOnTheFirstRequest) {
     EXPECT_EQ(err_text, "") << c.what;
     std::filesystem::remove(fifo);
   }
+}
+
+// The signals blocked in the process `pid`, from /proc/<pid>/status: bit
+// n - 1 stands for signal n; all ones when it cannot be read.
+std::uint64_t BlockedSignals(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("SigBlk:")) return std::stoull(line.substr(7), nullptr, 16);
+  }
+  return ~std::uint64_t{0};
+}
+
+// A parent may pass on a mask that blocks the stop signals and the timer's
+// SIGALRM (as timeout(1) started from such a parent does): the run unblocks
+// them, so that a request still reaches it and its interrupts still end a
+// call that waits. Waiting in the open of a FIFO nobody opens, or in a write
+// to a pipe nobody reads, it has none of them blocked, and the first
+// request ends it.
+TEST_F(CliSignalTest, SignalsBlockedByTheParentAreUnblocked) {
+  const std::vector<int> caught{SIGALRM, SIGINT, SIGTERM, SIGHUP};
+  std::uint64_t bits = 0;
+  for (const int signal : caught) bits |= std::uint64_t{1} << (signal - 1);
+  for (const bool fifo : {true, false}) {
+    const char* const what = fifo ? "a FIFO nobody opens" : "a pipe nobody reads";
+    const std::string path = Path("fifo");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
+    int out[2] = {-1, -1};
+    pid_t pid = -1;
+    if (fifo) {
+      pid = Start(ToolCommand(TICKETGEN_BINARY, {"L", "5", path}), -1, caught);
+    } else {
+      ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+      pid = Start(ToolCommand(TICKETGEN_BINARY, {"--lf", "L", "100000000", "-"}), out[1], caught);
+      close(out[1]);
+      AwaitFull(out[0]);
+    }
+    // An emulator keeps the mask of the program it runs to itself.
+    if (!kEmulated) {
+      const auto deadline = TClock::now() + kHangGuard;
+      while ((BlockedSignals(pid) & bits) != 0 && TClock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+      }
+      EXPECT_EQ(BlockedSignals(pid) & bits, 0u) << what;
+    }
+    (void)kill(pid, SIGTERM);
+    const TEnd end = End(pid);
+    EXPECT_FALSE(end.stuck) << what << ": still running " << kHangGuard.count()
+                            << " s after the request";
+    EXPECT_EQ(end.signal, SIGTERM) << what;
+    EXPECT_EQ(err_text, "") << what;
+    if (out[0] >= 0) close(out[0]);
+    std::filesystem::remove(path);
+  }
+}
+
+// A request that ends the run before its ticket file exists takes the seed
+// file of --save-seed with it: one waiting when the tool started (sent to a
+// parent that blocked it), and one that ends the open of a FIFO nobody
+// opens, after the seed was written.
+TEST_F(CliSignalTest, AStopBeforeTheTicketFileLeavesNoSeed) {
+  for (const bool at_start : {true, false}) {
+    const char* const what = at_start ? "a request waiting at the start" : "a FIFO nobody opens";
+    const std::string seed = Path("seed.bin");
+    const std::string file = Path(at_start ? "tickets.txt" : "fifo");
+    if (!at_start) {
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0) << std::strerror(errno);
+    }
+    const auto command = ToolCommand(TICKETGEN_BINARY, {"--save-seed=" + seed, "L", "5", file});
+    TEnd end;
+    if (at_start) {
+      end = End(Start(command, -1, {SIGTERM}, SIGTERM));
+      EXPECT_FALSE(std::filesystem::exists(file)) << what;
+    } else {
+      const pid_t pid = Start(command);
+      AwaitBytes(seed);
+      (void)kill(pid, SIGTERM);
+      end = End(pid);
+    }
+    EXPECT_FALSE(end.stuck) << what;
+    EXPECT_EQ(end.signal, SIGTERM) << what;
+    EXPECT_EQ(err_text, "") << what;
+    EXPECT_FALSE(std::filesystem::exists(seed)) << what << ": a seed of no run is left";
+    std::filesystem::remove(file);
+  }
+}
+
+// Two different requests in a row, SIGHUP and then SIGTERM 50 ms later, to
+// a run waiting to write into a FIFO whose reader takes nothing: the first
+// decides how the run ends.
+TEST_F(CliSignalTest, TwoDifferentRequestsEndTheRunByTheFirst) {
+  const std::string fifo = Path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const pid_t pid = Start(ToolCommand(TICKETGEN_BINARY, {"--lf", "L", "100000000", fifo}));
+  AwaitFull(reader);
+  (void)kill(pid, SIGHUP);
+  std::this_thread::sleep_for(50ms);
+  (void)kill(pid, SIGTERM);
+  const TEnd end = End(pid);
+  close(reader);
+  EXPECT_FALSE(end.stuck);
+  EXPECT_EQ(end.signal, SIGHUP);
+  EXPECT_EQ(err_text, "");
+}
+
+// A run stopped while its reader is slow but still reading, 4 KiB every
+// 50 ms, finishes its last line: the grace a waiting write gets after the
+// request outlasts the interrupts that the stop timer sends every 10 ms.
+// Every line is the same 99 bytes (the one draw of a game of one ticket),
+// so a cut shows in the length.
+TEST_F(CliSignalTest, AStoppedRunIntoASlowReaderEndsOnAWholeLine) {
+  if (kEmulated) {
+    GTEST_SKIP() << "under user-mode emulation the waits and the timer's signals go through the "
+                    "emulator, where the grace lapsed under load; natively it is the same code";
+  }
+  const std::string line =
+      "1 2 3 4 5 6 7 8 9 + 1 2 3 4 5 6 7 8 9 + 1 2 3 4 5 6 7 8 9 + 1 2 3 4 5 6 7 8 9 + "
+      "1 2 3 4 5 6 7 8 9\r\n";
+  int out[2] = {-1, -1};
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  const pid_t pid = Start(
+      ToolCommand(TICKETGEN_BINARY, {"--draws", "-g", "9/9+9/9+9/9+9/9+9/9", "2147483647", "-"}),
+      out[1]);
+  close(out[1]);
+  AwaitFull(out[0]);
+  (void)kill(pid, SIGTERM);
+  // Slowly while the run writes, then the rest at once.
+  std::atomic<bool> ended{false};
+  std::string taken;
+  std::thread reader([&] {
+    std::array<char, 4096> chunk{};
+    for (ssize_t got = 1; got > 0;) {
+      if (!ended) std::this_thread::sleep_for(50ms);
+      got = read(out[0], chunk.data(), chunk.size());
+      if (got > 0) taken.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+  });
+  const TEnd end = End(pid);
+  ended = true;
+  reader.join();
+  close(out[0]);
+  EXPECT_FALSE(end.stuck);
+  EXPECT_EQ(end.signal, SIGTERM);
+  EXPECT_EQ(err_text, "");
+  ASSERT_GE(taken.size(), line.size());
+  EXPECT_EQ(taken.size() % line.size(), 0u) << "the last line is cut";
+  EXPECT_EQ(taken.substr(taken.size() - line.size()), line);
 }
 
 }  // namespace

@@ -1355,6 +1355,52 @@ TEST_F(CliTest, DecodeAGamesOwnTickets) {
             "20/80+2/3 (a whole number from 1 to 10605948426636522960)\n");
 }
 
+// Games whose first pool has the size of a built-in lottery's pool, 42 or
+// 49, with another count drawn, or a count of one with another size, are
+// numbered as every other game: their first tickets, their last and random
+// ones (from a fixed seed) decode to the draws the plain numbering gives,
+// and those draws encode to the same tickets.
+TEST_F(CliTest, GamesOfTheLotteriesPoolSizesAreNumberedAsAnyGame) {
+  struct Case {
+    std::string game;
+    std::vector<std::pair<long, long>> pools;  // K, N
+  };
+  const Case cases[] = {
+      {"6/42", {{6, 42}}},
+      {"1/42", {{1, 42}}},
+      {"5/49", {{5, 49}}},
+      {"6/48", {{6, 48}}},
+      {"5/49+2/10", {{5, 49}, {2, 10}}},
+  };
+  std::string seed(2068, '\0');
+  for (std::size_t i = 0; i < seed.size(); ++i) seed[i] = static_cast<char>(i * 131 + 7);
+  WriteFile(Path("seed"), seed);
+  for (const Case& c : cases) {
+    std::uint64_t last = 1;
+    for (const auto& [k, n] : c.pools)
+      last *= static_cast<std::uint64_t>(testing::PlainBinomial(n, k));
+    const TRun drawn =
+        Run({"--random-source=seed", "-g", c.game, "40", "-"}, {.out = EStdout::Pipe});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    std::vector<std::uint64_t> tickets{1, 2, last - 1, last};
+    for (const std::string& line : CrLfLines(drawn.out)) tickets.push_back(std::stoull(line));
+    std::string input;
+    for (const std::uint64_t ticket : tickets) input += std::to_string(ticket) + "\n";
+    const TRun decoded = Run({"-d", "-g", c.game}, {.out = EStdout::Pipe, .input = &input});
+    ASSERT_EQ(decoded.status, 0) << c.game << ": " << decoded.err;
+    std::istringstream lines(decoded.out);
+    std::vector<std::uint64_t> numbered;
+    for (std::string line; std::getline(lines, line);) {
+      numbered.push_back(TicketOfGameDrawLine(line, c.pools));
+    }
+    EXPECT_EQ(numbered, tickets) << c.game;
+    const TRun encoded =
+        Run({"--encode", "-g", c.game}, {.out = EStdout::Pipe, .input = &decoded.out});
+    EXPECT_EQ(encoded.status, 0) << c.game << ": " << encoded.err;
+    EXPECT_EQ(encoded.out, input) << c.game;
+  }
+}
+
 // --distinct for a game far larger than the run keeps a hash table of the
 // run's tickets, not a bitmap of the game's.
 TEST_F(CliTest, DistinctTicketsOfALargeGame) {

@@ -128,6 +128,57 @@ bool IsStandardOutput(const std::string& name) {
   return file.st_dev == output.st_dev && file.st_ino == output.st_ino;
 }
 
+bool IsStandardOutputFile(const std::string& name) { return IsStandardOutput(name); }
+
+namespace {
+
+// Where the file `name`, which does not exist, would be: its folder's
+// device and inode, and its name there; a dangling symbolic link leads to
+// where its target would be. False when the folder cannot be looked up.
+struct TPlace {
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  std::string Name;
+};
+bool PlaceOf(std::string name, TPlace* place) {
+  // As many links as the system itself follows at most.
+  for (int links = 0; links < 40; ++links) {
+    struct stat link {};
+    if (lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
+    std::array<char, 4096> target{};
+    const ssize_t length = readlink(name.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) == target.size()) return false;
+    std::string next(target.data(), static_cast<std::size_t>(length));
+    const auto slash = name.rfind('/');
+    if (next.front() != '/' && slash != std::string::npos) next.insert(0, name, 0, slash + 1);
+    name = std::move(next);
+  }
+  const auto slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : name.substr(0, slash);
+  struct stat info {};
+  if (stat(folder.c_str(), &info) != 0) return false;
+  *place = {info.st_dev, info.st_ino, slash == std::string::npos ? name : name.substr(slash + 1)};
+  return true;
+}
+
+}  // namespace
+
+bool IsSameFile(const std::string& name, const std::string& other) {
+  struct stat one {};
+  struct stat two {};
+  const bool one_exists = stat(name.c_str(), &one) == 0;
+  const bool two_exists = stat(other.c_str(), &two) == 0;
+  if (one_exists || two_exists) {
+    return one_exists && two_exists && one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+  }
+  TPlace first;
+  TPlace second;
+  if (!PlaceOf(name, &first) || !PlaceOf(other, &second)) return name == other;
+  return first.Device == second.Device && first.Inode == second.Inode && first.Name == second.Name;
+}
+
 bool IsSameTerminal(TFileHandle file, TFileHandle output) {
   if (isatty(file) != 1 || isatty(output) != 1) return false;
   struct stat file_info {};
@@ -165,6 +216,13 @@ TErrorCode CreateOutputFile(const std::string& name, TFileHandle* handle) {
 TErrorCode CreateNewPrivateFile(const std::string& name, TFileHandle* handle) {
   const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
+  // The umask may have taken bits from 0600, even the owner's own.
+  if (fchmod(fd, 0600) != 0) {
+    const int error = errno;
+    (void)close(fd);
+    (void)unlink(name.c_str());
+    return error;
+  }
   *handle = fd;
   return 0;
 }
@@ -318,14 +376,10 @@ extern "C" void NoteStopRequest(int signal) {
   // timeout(1) sends its signal to the process and then to its group, and
   // both copies arrive.
   if (gStopRequest.compare_exchange_strong(none, signal, std::memory_order_relaxed)) {
-    // From now on SIGALRM, caught without SA_RESTART, interrupts every
-    // blocking call every 10 ms, so that one entered after the run last
-    // looked at the request is interrupted too, and gives up (RetryAfter).
-    // sigaction and timer_settime are both safe in a handler.
-    struct sigaction action {};
-    action.sa_handler = Interrupt;
-    sigemptyset(&action.sa_mask);
-    (void)sigaction(SIGALRM, &action, nullptr);
+    // From now on SIGALRM interrupts every blocking call every 10 ms, so
+    // that one entered after the run last looked at the request is
+    // interrupted too, and gives up (RetryAfter). timer_settime is safe in
+    // a handler.
     if (gHaveInterruptTimer) {
       const itimerspec every{{0, kInterruptNanoseconds}, {0, kInterruptNanoseconds}};
       (void)timer_settime(gInterruptTimer, 0, &every, nullptr);
@@ -341,7 +395,17 @@ void CatchStopRequests() {
   event.sigev_notify = SIGEV_SIGNAL;
   event.sigev_signo = SIGALRM;
   gHaveInterruptTimer = timer_create(CLOCK_MONOTONIC, &event, &gInterruptTimer) == 0;
+  // SIGALRM caught without SA_RESTART, so that it interrupts the call it
+  // lands in; harmless before the timer runs, should one be pending.
+  struct sigaction interrupt {};
+  interrupt.sa_handler = Interrupt;
+  sigemptyset(&interrupt.sa_mask);
+  (void)sigaction(SIGALRM, &interrupt, nullptr);
+  sigset_t caught;
+  sigemptyset(&caught);
+  sigaddset(&caught, SIGALRM);
   for (const int signal : kStopSignals) {
+    sigaddset(&caught, signal);
     struct sigaction action {};
     if (sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
     action = {};
@@ -352,6 +416,9 @@ void CatchStopRequests() {
     action.sa_flags = 0;
     (void)sigaction(signal, &action, nullptr);
   }
+  // A parent may pass on a mask that blocks them: the run would then never
+  // see a request, or never be interrupted after one.
+  (void)sigprocmask(SIG_UNBLOCK, &caught, nullptr);
 }
 
 int EndAfterStopRequest(int request) { return EndBySignal(request); }

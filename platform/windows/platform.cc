@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/windows/wide_text.h"
@@ -102,6 +103,75 @@ TFileHandle StandardError() { return GetStdHandle(STD_ERROR_HANDLE); }
 // again; the creation fails with a sharing violation instead.
 bool IsStandardOutput(const std::string& /*name*/) { return false; }
 
+namespace {
+
+// What tells a file apart from every other: its volume and its index there.
+struct TFileIdentity {
+  DWORD Volume = 0;
+  DWORD IndexHigh = 0;
+  DWORD IndexLow = 0;
+  bool operator==(const TFileIdentity&) const = default;
+};
+
+bool IdentityOf(HANDLE handle, TFileIdentity* identity) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(handle, &information) == FALSE) return false;
+  *identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh,
+               information.nFileIndexLow};
+  return true;
+}
+
+// The identity of the existing file or folder `name`; false when it cannot
+// be opened, as when it does not exist.
+bool IdentityOf(const std::string& name, TFileIdentity* identity) {
+  // No access asked, so that a file open elsewhere, even for writing, is
+  // looked at too; folders open only with backup semantics.
+  const HANDLE file = CreateFileW(WideFromUtf8(name).c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool known = IdentityOf(file, identity);
+  CloseHandle(file);
+  return known;
+}
+
+// The full path of `name`, as the system would resolve it.
+std::wstring FullPath(const std::string& name) {
+  const std::wstring wide = WideFromUtf8(name);
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return wide;
+    if (length < full.size()) {
+      full.resize(length);
+      return full;
+    }
+    full.resize(length);
+  }
+}
+
+}  // namespace
+
+bool IsStandardOutputFile(const std::string& name) {
+  TFileIdentity file;
+  TFileIdentity output;
+  return IdentityOf(name, &file) && IdentityOf(StandardOutput(), &output) && file == output;
+}
+
+bool IsSameFile(const std::string& name, const std::string& other) {
+  TFileIdentity one;
+  TFileIdentity two;
+  const bool one_exists = IdentityOf(name, &one);
+  const bool two_exists = IdentityOf(other, &two);
+  if (one_exists || two_exists) return one_exists && two_exists && one == two;
+  // Names compared as the file system compares them: in either case.
+  const std::wstring first = FullPath(name);
+  const std::wstring second = FullPath(other);
+  return CompareStringOrdinal(first.data(), static_cast<int>(first.size()), second.data(),
+                              static_cast<int>(second.size()), TRUE) == CSTR_EQUAL;
+}
+
 // A process has one console at most, so two handles of a console are one.
 bool IsSameTerminal(TFileHandle file, TFileHandle output) {
   return IsTerminal(file) && IsTerminal(output);
@@ -115,9 +185,43 @@ TErrorCode CreateOutputFile(const std::string& name, TFileHandle* handle) {
   return 0;
 }
 
+namespace {
+
+// The user the process runs as, from its token: room for the SID.
+TErrorCode ProcessUser(std::vector<unsigned char>* user) {
+  HANDLE token = nullptr;
+  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) == FALSE) return LastError();
+  DWORD size = 0;
+  (void)GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  user->resize(size);
+  const BOOL got = size > 0 && GetTokenInformation(token, TokenUser, user->data(), size, &size);
+  const TErrorCode error = got != FALSE ? 0 : LastError();
+  CloseHandle(token);
+  return error;
+}
+
+}  // namespace
+
 TErrorCode CreateNewPrivateFile(const std::string& name, TFileHandle* handle) {
-  const HANDLE file = CreateFileW(WideFromUtf8(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  // An access list of one entry, every right for the user the process runs
+  // as, protected from what the folder would pass on: nobody else gets in.
+  std::vector<unsigned char> user;
+  if (const TErrorCode error = ProcessUser(&user)) return error;
+  const PSID sid = reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid;
+  const DWORD acl_size = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid);
+  std::vector<unsigned char> acl_bytes(acl_size);
+  auto* const acl = reinterpret_cast<ACL*>(acl_bytes.data());
+  SECURITY_DESCRIPTOR descriptor{};
+  if (InitializeAcl(acl, acl_size, ACL_REVISION) == FALSE ||
+      AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sid) == FALSE ||
+      InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) == FALSE ||
+      SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) == FALSE ||
+      SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED) == FALSE) {
+    return LastError();
+  }
+  SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), &descriptor, FALSE};
+  const HANDLE file = CreateFileW(WideFromUtf8(name).c_str(), GENERIC_WRITE, 0, &security,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
   *handle = file;
   return 0;

@@ -261,7 +261,10 @@ std::string WithoutLineEnd(std::string text) {
   return text;
 }
 
-std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::string>& kept,
+// The command line `given`, empty arguments included: they are dropped,
+// but where one stands for a draw, as the value of --check or a draw of
+// --encode after its mode or game.
+std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::string>& given,
                                                       bool slash_help) {
   std::vector<char> kinds;
   std::optional<TReferenceGame> game;
@@ -270,10 +273,23 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
   std::optional<std::string> seed_text;
   std::optional<std::string> winning;
   std::size_t next = 0;
-  while (next < kept.size()) {
-    const std::string& a = kept[next];
-    if (a == "--") {
+  // Where the arguments after the last option start.
+  std::size_t after = 0;
+  // The value of an option that takes the next argument not empty.
+  const auto value = [&]() -> std::optional<std::string> {
+    while (++next < given.size()) {
+      if (!given[next].empty()) return given[next];
+    }
+    return std::nullopt;
+  };
+  while (next < given.size()) {
+    const std::string& a = given[next];
+    if (a.empty()) {
       ++next;
+      continue;
+    }
+    if (a == "--") {
+      after = ++next;
       break;
     }
     // A group of one-letter options, getopt's way: '-', then letters; g
@@ -291,14 +307,15 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
         kinds.push_back('g');
         std::string text = a.substr(i + 1);
         if (text.empty()) {
-          if (next + 1 == kept.size()) return std::nullopt;  // no value
-          text = kept[++next];
+          const auto next_value = value();
+          if (!next_value) return std::nullopt;  // no value
+          text = *next_value;
         }
         game = ReferenceGame(text);
         if (!game) return std::nullopt;
         break;
       }
-      ++next;
+      after = ++next;
       continue;
     }
     char kind = 0;
@@ -312,8 +329,8 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
     }
     if (a == "--check") {
       kind = 'c';
-      if (next + 1 == kept.size()) return std::nullopt;
-      winning = kept[++next];
+      if (next + 1 == given.size()) return std::nullopt;
+      winning = given[++next];  // even an empty one
     }
     if (a == "--distinct") kind = 'u';
     if (a == "--quiet") kind = 'q';
@@ -325,8 +342,8 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
     }
     if (a == "--random-source") {
       kind = 's';
-      if (next + 1 == kept.size()) return std::nullopt;
-      source = kept[++next];
+      source = value();
+      if (!source) return std::nullopt;
     }
     if (a.rfind("--save-seed=", 0) == 0) {
       kind = 'S';
@@ -335,9 +352,8 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
     }
     if (a == "--save-seed") {
       kind = 'S';
-      if (next + 1 == kept.size()) return std::nullopt;
-      save = kept[++next];
-      if (save->empty()) return std::nullopt;
+      save = value();
+      if (!save) return std::nullopt;
     }
     if (a.rfind("--seed-text=", 0) == 0) {
       kind = 'T';
@@ -354,8 +370,9 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
       kind = 'g';
       std::string text = a.substr(a.size() > 6 ? 7 : a.size());
       if (a == "--game") {
-        if (next + 1 == kept.size()) return std::nullopt;  // no value
-        text = kept[++next];
+        const auto next_value = value();
+        if (!next_value) return std::nullopt;  // no value
+        text = *next_value;
       }
       game = ReferenceGame(text);
       if (!game) return std::nullopt;
@@ -365,24 +382,27 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
     if (kind == 0 && a[0] == '-' && (a[1] == '-' || !game)) return std::nullopt;
     if (kind == 0) break;
     kinds.push_back(kind);
-    ++next;
+    after = ++next;
   }
   const auto has = [&](char kind) {
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
   };
-  const std::vector<std::string> rest(kept.begin() + static_cast<std::ptrdiff_t>(next), kept.end());
+  // The operands without the empty ones, but for the draws of --encode.
+  std::vector<std::string> rest;
+  for (std::size_t i = after; i < given.size(); ++i) {
+    if (!given[i].empty() || (has('e') && (game || !rest.empty()))) rest.push_back(given[i]);
+  }
   if (has('h') || has('v')) {
-    if (kept.size() != 1 || kinds.size() != 1) return std::nullopt;
+    if (std::count_if(given.begin(), given.end(), [](const auto& a) { return !a.empty(); }) != 1 ||
+        kinds.size() != 1) {
+      return std::nullopt;
+    }
     return TReferenceCommand{has('h') ? 'h' : 'v', 0, 0, {}, {}, {}, false};
   }
   const int text_forms = (has('d') ? 1 : 0) + (has('e') ? 1 : 0) + (has('c') ? 1 : 0);
   if (text_forms > 1) return std::nullopt;
   if (text_forms == 1 &&
       (has('u') || has('w') || has('q') || has('l') || has('s') || has('S') || has('T'))) {
-    return std::nullopt;
-  }
-  // A game and a mode: refused, whatever the form.
-  if (game && !rest.empty() && ((rest[0][0] & ~0x20) == 'L' || (rest[0][0] & ~0x20) == 'M')) {
     return std::nullopt;
   }
   if (has('e') || has('c')) {
@@ -423,6 +443,8 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
     return command;
   }
   if (game) {
+    // After a game the other forms take tickets, draws and files whatever
+    // their first letter; here a mode in the count's place is no count.
     if (rest.size() != 2) return std::nullopt;
     const auto count = ReferenceCount(rest[0]);
     if (!count || *count <= 0) return std::nullopt;
@@ -691,6 +713,7 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
   std::vector<const char*> pointers;
   for (const auto& a : argv) pointers.push_back(a.c_str());
   const auto kept = NonEmptyArguments(static_cast<int>(pointers.size()), pointers.data());
+  const auto all = AllArguments(static_cast<int>(pointers.size()), pointers.data());
   const auto check = CheckArguments(kept);
   const auto reference = ReferenceArguments(argv);
   if (check.Request.has_value() != reference.has_value()) {
@@ -708,8 +731,8 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
   }
 
   for (const bool slash_help : {false, true}) {
-    const auto command = CheckCommandLine(kept, slash_help);
-    const auto expected_command = ReferenceCommandLine(kept, slash_help);
+    const auto command = CheckCommandLine(all, slash_help);
+    const auto expected_command = ReferenceCommandLine(all, slash_help);
     std::optional<TReferenceCommand> actual_command;
     if (command.Command) {
       const TCommand& c = *command.Command;

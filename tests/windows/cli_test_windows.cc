@@ -5,6 +5,8 @@
 // converter, MultiByteToWideChar, wherever a name or a command line is
 // handed to the system.
 #include <windows.h>
+// aclapi.h needs windows.h first.
+#include <aclapi.h>
 
 #include <gtest/gtest.h>
 
@@ -299,6 +301,98 @@ TEST_F(WindowsCliTest, SaveSeedRepeatsTheRun) {
   EXPECT_EQ(again.err.rfind("ticketgen: cannot create the seed file ", 0), 0u) << again.err;
 }
 
+// Whether the tests run under Wine, which shows a file's access list as it
+// makes one from the file's Unix mode (its owner, the system, and everyone
+// where others may read it), whatever list the file was created with.
+bool UnderWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// The seed file is its owner's alone: its access list lets in the user the
+// tool runs as, with every right, and nobody else (under Wine, the system
+// too); on Windows itself it is that one entry, protected from what the
+// folder passes on.
+TEST_F(WindowsCliTest, TheSeedFileIsItsOwnersAlone) {
+  const std::string seed = Path("private.bin");
+  const TRun run = Run("-q --save-seed=\"" + seed + "\" L 3 -");
+  ASSERT_EQ(run.status, 0u) << run.err;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_EQ(GetNamedSecurityInfoW(Wide(seed).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                  nullptr, nullptr, &dacl, nullptr, &descriptor),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_NE(dacl, nullptr) << "no access list: everybody gets in";
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  std::vector<unsigned char> user(256);
+  DWORD size = 0;
+  EXPECT_TRUE(
+      GetTokenInformation(token, TokenUser, user.data(), static_cast<DWORD>(user.size()), &size));
+  CloseHandle(token);
+  const PSID owner = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  PSID system = nullptr;
+  ASSERT_TRUE(
+      AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system));
+  bool owners = false;
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    void* entry = nullptr;
+    ASSERT_TRUE(GetAce(dacl, i, &entry));
+    const auto* const allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+    ASSERT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+    const PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+    if (EqualSid(sid, owner) != FALSE) {
+      owners = (allowed->Mask & FILE_ALL_ACCESS) == FILE_ALL_ACCESS;
+    } else {
+      EXPECT_TRUE(UnderWine() && EqualSid(sid, system) != FALSE)
+          << "entry " << i << " lets in another";
+    }
+  }
+  EXPECT_TRUE(owners) << "the owner has no entry with every right";
+  if (!UnderWine()) {
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    EXPECT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
+    EXPECT_NE(control & SE_DACL_PROTECTED, 0) << "the folder's entries are inherited";
+    EXPECT_EQ(dacl->AceCount, 1u);
+  }
+  FreeSid(system);
+  LocalFree(descriptor);
+}
+
+// The seed's file and FILE as one file, under two spellings of its name,
+// existing or not, or as standard output: refused before anything is
+// written.
+TEST_F(WindowsCliTest, SeedAndTicketsInOneFileAreRefused) {
+  const std::string seed = Path("seed.bin");
+  WriteNamed(seed, std::string(2068, '\1'));
+  const std::string run_file = Path("run.txt");
+  const std::string overwrite = " are one file: the tickets would overwrite the seed\n";
+  struct Case {
+    std::string arguments;
+    std::string diagnostic;
+  };
+  const std::string stdout_path = dir_ + "\\stdout";
+  const Case cases[] = {
+      {"--save-seed=\"" + run_file + "\" L 3 \"" + dir_ + "\\RUN.TXT\"",
+       "the seed file " + Shown(run_file) + " and the ticket file " + Shown(dir_ + "\\RUN.TXT")},
+      {"--random-source \"" + seed + "\" L 3 \"" + dir_ + "\\.\\seed.bin\"",
+       "the random source " + Shown(seed) + " and the ticket file " +
+           Shown(dir_ + "\\.\\seed.bin")},
+      {"--random-source \"" + stdout_path + "\" L 3 -",
+       "the random source " + Shown(stdout_path) + " and the ticket file '-' (standard output)"},
+  };
+  for (const Case& c : cases) {
+    const TRun run = Run(c.arguments);
+    EXPECT_EQ(run.status, 2u) << c.arguments;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), "ticketgen: " + c.diagnostic + overwrite);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadNamed(seed), std::string(2068, '\1'));
+    EXPECT_EQ(GetFileAttributesW(Wide(run_file).c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+}
+
 TEST_F(WindowsCliTest, FatalReports) {
   const std::string file = Path("t.txt");
   TRun run = Run("L 1000 \"" + file + "\"", EStdout::NotOpen);
@@ -543,8 +637,15 @@ TEST_F(WindowsCliTest, StoppedOnAConsole) {
   ASSERT_TRUE(CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                              nullptr, &startup, &process))
       << GetLastError();
-  // Once the file has bytes, the run is under way.
-  for (int waited = 0; waited < 2000 && ReadNamed(file).empty(); ++waited) Sleep(10);
+  // Once the file has bytes, the run is under way. Its size is asked, not
+  // its content read: the run may write it faster than a read reaches its
+  // end.
+  const auto has_bytes = [&] {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    return GetFileAttributesExW(Wide(file).c_str(), GetFileExInfoStandard, &data) != FALSE &&
+           (data.nFileSizeLow != 0 || data.nFileSizeHigh != 0);
+  };
+  for (int waited = 0; waited < 2000 && !has_bytes(); ++waited) Sleep(10);
   const PHANDLER_ROUTINE let_pass = [](DWORD) -> BOOL { return TRUE; };
   SetConsoleCtrlHandler(let_pass, TRUE);
   const BOOL sent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);

@@ -362,8 +362,8 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
     }
     if (a == "--seed-text") {
       kind = 'T';
-      if (next + 1 == kept.size()) return std::nullopt;
-      seed_text = kept[++next];
+      seed_text = value();
+      if (!seed_text) return std::nullopt;
     }
     if (a == "--draws") kind = 'w';
     if (a == "--game" || a.rfind("--game=", 0) == 0) {

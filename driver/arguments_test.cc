@@ -139,7 +139,14 @@ TEST(CheckCommandLine, FormsAndOptions) {
         return "version";
       case EForm::Check: {
         std::string text = "check " + c.Game->Name() + " of";
-        for (const int number : c.Winning) text.append(" ").append(std::to_string(number));
+        for (const int number : c.Winning.Numbers) text.append(" ").append(std::to_string(number));
+        for (std::size_t pool = 0; pool < c.Winning.Extras.size(); ++pool) {
+          for (const int extra : c.Winning.Extras[pool]) {
+            text.append(" /").append(std::to_string(extra));
+          }
+        }
+        if (c.LineNumbers) text += " -n";
+        if (c.AtLeast) text += " at least " + *c.AtLeast;
         for (const std::string& file : c.Files) text.append(" ").append(file);
         return text;
       }

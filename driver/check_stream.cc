@@ -103,12 +103,6 @@ TChecker::TChecker(const TGame& game, const TWinningDraw& winning, std::string_v
     text.resize(std::max(text.size(), kShortEnd));
     line_ends_.push_back(std::move(text));
   }
-  for (int number = 0; number <= kMaxPoolSize; ++number) {
-    const std::string text = std::to_string(number) + " ";
-    number_texts_.push_back({});
-    text.copy(number_texts_.back().data(), text.size());
-    number_lengths_.push_back(static_cast<std::uint8_t>(text.size()));
-  }
   // The line number and ':', each number three digits and a blank, " + "
   // between pools, and the end of the line, with at least kShortEnd bytes.
   line_room_ = 21 + 4 * drawn + 3 * game.Pools().size() + std::max(longest_end, kShortEnd);
@@ -123,9 +117,7 @@ TReadOutcome TChecker::Read(TByteSource& in, std::string_view name, std::size_t 
 const char* TChecker::Fast(const char* at, const char* end, std::uint64_t line) {
   std::uint64_t ticket = 0;
   const char* const next = CommonTicketLine(at, end, range_, &ticket);
-  if (next == nullptr) return nullptr;
-  game_.Unrank(ticket, numbers_.data());
-  WriteLine(line);
+  if (next != nullptr) WriteTicketLine(ticket, line);
   return next;
 }
 
@@ -146,12 +138,12 @@ bool TChecker::End(std::uint64_t line) {
   if (ticket_.IsNumber()) {
     const std::uint64_t ticket = ticket_.Ticket();
     if (ticket == 0) return false;
-    game_.Unrank(ticket, numbers_.data());
+    WriteTicketLine(ticket, line);
   } else {
     if (!draw_.End()) return false;
-    std::copy(draw_.Numbers().begin(), draw_.Numbers().end(), numbers_.begin());
+    // A draw's line is its ticket's, in the order --draws writes it.
+    WriteTicketLine(game_.Rank(draw_.Numbers().data()), line);
   }
-  WriteLine(line);
   return true;
 }
 
@@ -160,10 +152,7 @@ std::string TChecker::Refusal(std::string_view quoted) const {
   return InvalidDrawShown(quoted, game_, draw_.Rule());
 }
 
-void TChecker::WriteLine(std::uint64_t line) {
-  const std::size_t tier = tiers_.Tier(numbers_.data());
-  ++counts_[tier];
-  if (shown_[tier] == 0) return;
+void TChecker::WriteTicketLine(std::uint64_t ticket, std::uint64_t line) {
   if (line_numbers_ && !name_.empty()) out_.Write(name_);
   char* out = out_.Room(line_room_);
   if (out == nullptr) return;
@@ -171,19 +160,18 @@ void TChecker::WriteLine(std::uint64_t line) {
     out = std::to_chars(out, out + 20, line).ptr;
     *out++ = ':';
   }
-  const std::vector<TPool>& pools = game_.Pools();
-  const int* number = numbers_.data();
-  for (std::size_t pool = 0; pool < pools.size(); ++pool) {
-    if (pool > 0) out = std::copy_n("+ ", 2, out);
-    for (const int* end = number + pools[pool].Drawn; number != end; ++number) {
-      const auto at = static_cast<std::size_t>(*number);
-      std::memcpy(out, number_texts_[at].data(), 4);
-      out += number_lengths_[at];
-    }
-  }
+  out = game_.WriteNumbers(ticket, numbers_.data(), out);
+  const std::size_t tier = tiers_.Tier(numbers_.data());
+  ++counts_[tier];
+  // A ticket of a tier not shown leaves its text uncommitted.
+  if (shown_[tier] == 0) return;
   // The blank after the last number is where the line's end starts.
   --out;
-  std::memcpy(out, line_ends_[tier].data(), short_ends_ ? kShortEnd : line_end_sizes_[tier]);
+  if (short_ends_) {
+    std::memcpy(out, line_ends_[tier].data(), kShortEnd);
+  } else {
+    std::memcpy(out, line_ends_[tier].data(), line_end_sizes_[tier]);
+  }
   out_.Commit(out + line_end_sizes_[tier]);
   out_.EndLine();
 }

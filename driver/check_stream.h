@@ -70,9 +70,9 @@ class TChecker {
   [[nodiscard]] std::string Refusal(std::string_view quoted) const;
 
  private:
-  // Writes the line of the ticket of `numbers_`, when its tier is shown,
-  // and counts it.
-  void WriteLine(std::uint64_t line);
+  // Writes the line of `ticket`, line `line` of its input, when its tier
+  // is shown, and counts it in its tier.
+  void WriteTicketLine(std::uint64_t ticket, std::uint64_t line);
 
   const TGame& game_;
   std::uint64_t range_;
@@ -96,10 +96,6 @@ class TChecker {
   std::vector<std::string> line_ends_;
   std::vector<std::size_t> line_end_sizes_;
   bool short_ends_ = true;
-  // Each number of the pools, 0..999, as its digits and a blank, in four
-  // bytes, and the length of that text.
-  std::vector<std::array<char, 4>> number_texts_;
-  std::vector<std::uint8_t> number_lengths_;
   std::size_t line_room_ = 0;
 };
 

@@ -153,10 +153,10 @@ std::string TChecker::Refusal(std::string_view quoted) const {
 }
 
 void TChecker::WriteTicketLine(std::uint64_t ticket, std::uint64_t line) {
-  if (line_numbers_ && !name_.empty()) out_.Write(name_);
-  char* out = out_.Room(line_room_);
+  char* out = out_.Room(line_room_ + name_.size());
   if (out == nullptr) return;
   if (line_numbers_) {
+    out = std::copy(name_.begin(), name_.end(), out);
     out = std::to_chars(out, out + 20, line).ptr;
     *out++ = ':';
   }

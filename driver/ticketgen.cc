@@ -34,7 +34,7 @@ constexpr std::string_view kUsage =
     "usage: ticketgen [OPTION...] L|M|-g GAME COUNT FILE\n"
     "       ticketgen --decode L|M|-g GAME [TICKET...]\n"
     "       ticketgen --encode L|M|-g GAME [DRAW...]\n"
-    "       ticketgen --check DRAW L|M|-g GAME [FILE...]\n"
+    "       ticketgen [-n] [--at-least TIER] --check DRAW L|M|-g GAME [FILE...]\n"
     "       ticketgen --help | --version\n";
 
 constexpr std::string_view kHelp =
@@ -74,15 +74,23 @@ constexpr std::string_view kHelp =
     "                  FILE (readable by its owner alone) before the tickets,\n"
     "                  so that --random-source=FILE repeats the run\n"
     "  -d, --decode    print the numbers of each TICKET, or of each line of\n"
-    "                  standard input, ascending, one draw per line\n"
+    "                  standard input (-), ascending, one draw per line\n"
     "      --encode    print the ticket number of each DRAW, or of each line of\n"
-    "                  standard input: each pool's numbers in any order,\n"
+    "                  standard input (-): each pool's numbers in any order,\n"
     "                  separated by blanks or commas, pools by + (\"1,2,3,4,5+6,7\")\n"
     "      --check DRAW\n"
     "                  print how many numbers of each ticket in each FILE (or\n"
-    "                  standard input; ticket numbers or draws) match DRAW,\n"
-    "                  then the count of tickets of each tier and the count\n"
-    "                  expected of as many random tickets\n"
+    "                  standard input, -; ticket numbers or draws) match DRAW,\n"
+    "                  then the tiers in prize order, rarest first: the count\n"
+    "                  of tickets, the count expected of as many random\n"
+    "                  tickets, and the odds; a pool's extra numbers, such as\n"
+    "                  a bonus ball, follow its numbers after / (\"1 2 3 4 5 6 / 7\")\n"
+    "  -n, --line-number\n"
+    "                  with --check, begin each ticket's line with its line\n"
+    "                  number (and the file's name, of several)\n"
+    "      --at-least TIER\n"
+    "                  with --check, print only the tickets of TIER, as the\n"
+    "                  table writes it (4+1, 5/1, 3), or a rarer one\n"
 #ifdef _WIN32
     "  -h, --help, /?  print this help\n"
 #else
@@ -90,6 +98,8 @@ constexpr std::string_view kHelp =
 #endif
     "      --version   print the version\n"
     "  --              end the options\n"
+    "\n"
+    "The forms that read lines skip blank lines and lines that begin with #.\n"
     "\n"
     "Exit status: 0 success; 1 the random source, memory, the file, a write, a\n"
     "read or an input line failed; 2 the command line was refused.\n"

@@ -48,7 +48,7 @@ inline const std::string kUsage =
     "usage: ticketgen [OPTION...] L|M|-g GAME COUNT FILE\n"
     "       ticketgen --decode L|M|-g GAME [TICKET...]\n"
     "       ticketgen --encode L|M|-g GAME [DRAW...]\n"
-    "       ticketgen --check DRAW L|M|-g GAME [FILE...]\n"
+    "       ticketgen [-n] [--at-least TIER] --check DRAW L|M|-g GAME [FILE...]\n"
     "       ticketgen --help | --version\n";
 
 // An argument as a diagnostic shows it, quoted: its first 64 bytes, then

@@ -485,7 +485,8 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
   }
   // -n and --at-least go with --check alone.
   if (!given.CheckOnly.empty() && given.TextFormOption != EOption::Check) {
-    if (given.TextForm.empty()) return refuse("option " + Quoted(given.CheckOnly) + " needs --check");
+    if (given.TextForm.empty())
+      return refuse("option " + Quoted(given.CheckOnly) + " needs --check");
     return refuse("options " + Quoted(given.TextForm) + " and " + Quoted(given.CheckOnly) +
                   " exclude each other");
   }
@@ -498,8 +499,9 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
   if (!given.TextForm.empty()) {
     const EOption form = given.TextFormOption;
     // The game as the user typed it, for a hint.
-    const std::string typed =
-        game ? given.GameRetyped : operands.empty() ? std::string() : Retyped(operands[0]);
+    const std::string typed = game               ? given.GameRetyped
+                              : operands.empty() ? std::string()
+                                                 : Retyped(operands[0]);
     if (!game) {
       if (operands.empty()) {
         return refuse(std::string("expected a mode (L or M), then any ") +
@@ -527,8 +529,8 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
                       std::to_string(TTiers::kMost) + " tiers, the most a tier table lists");
       }
       if (given.AtLeast && !tiers.Find(*given.AtLeast)) {
-        return refuse("invalid tier " + Quoted(*given.AtLeast) + " for " +
-                      Shortened(game->Name()) + " (one the tier table lists, such as " +
+        return refuse("invalid tier " + Quoted(*given.AtLeast) + " for " + Shortened(game->Name()) +
+                      " (one the tier table lists, such as " +
                       tiers.Text(tiers.PrizeOrder().front()) + " or " +
                       tiers.Text(tiers.PrizeOrder().back()) + ")");
       }

@@ -88,10 +88,10 @@ struct TCommand {
   // Decode, Encode: the tickets, in order, 0 where standard input's lines
   // come ('-'); none means standard input.
   std::vector<std::uint64_t> Tickets;
-  TWinningDraw Winning;                     // Check: the draw, as ParseWinningDraw gives it
-  std::vector<std::string> Files;           // Check; none means standard input
-  bool LineNumbers = false;                 // Check: -n
-  std::optional<std::string> AtLeast;       // Check: the tier of --at-least
+  TWinningDraw Winning;                // Check: the draw, as ParseWinningDraw gives it
+  std::vector<std::string> Files;      // Check; none means standard input
+  bool LineNumbers = false;            // Check: -n
+  std::optional<std::string> AtLeast;  // Check: the tier of --at-least
 };
 
 // Either a command or the reason the command line was refused.

@@ -36,12 +36,12 @@ class TEncodeForm {
   TEncodeForm(const TGame& game, std::string_view line_end, TTextOutput& out)
       : game_(game), line_end_(line_end), out_(out), draw_(game, false) {}
 
-  const char* Fast(const char* /*at*/, const char* /*end*/, std::uint64_t /*line*/) {
+  static const char* Fast(const char* /*at*/, const char* /*end*/, std::uint64_t /*line*/) {
     return nullptr;
   }
   void Begin() { draw_.Clear(); }
   void Add(std::string_view bytes) { draw_.Add(bytes); }
-  [[nodiscard]] bool Hopeless() const { return false; }
+  [[nodiscard]] static bool Hopeless() { return false; }
   bool End(std::uint64_t /*line*/) {
     if (!draw_.End()) return false;
     WriteTicketNumber(game_.Rank(draw_.Numbers().data()), line_end_, out_);
@@ -62,9 +62,8 @@ class TEncodeForm {
 
 TReadOutcome WriteTicketNumbers(std::span<const std::uint64_t> tickets, std::string_view line_end,
                                 TTextOutput& out) {
-  for (const std::uint64_t ticket : tickets) {
-    if (!WriteTicketNumber(ticket, line_end, out)) break;
-  }
+  (void)std::all_of(tickets.begin(), tickets.end(),
+                    [&](std::uint64_t ticket) { return WriteTicketNumber(ticket, line_end, out); });
   return Flushed(out);
 }
 

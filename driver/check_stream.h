@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "driver/line_reader.h"
-#include "driver/ticket_text.h"
 #include "driver/text_output.h"
+#include "driver/ticket_text.h"
 #include "game/check.h"
 
 namespace ticketgen {
@@ -65,7 +65,7 @@ class TChecker {
   const char* Fast(const char* at, const char* end, std::uint64_t line);
   void Begin();
   void Add(std::string_view bytes);
-  [[nodiscard]] bool Hopeless() const { return false; }
+  [[nodiscard]] static bool Hopeless() { return false; }
   bool End(std::uint64_t line);
   [[nodiscard]] std::string Refusal(std::string_view quoted) const;
 

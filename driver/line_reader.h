@@ -5,6 +5,7 @@
 // of a line.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -181,7 +182,7 @@ class TLineReader::TLine {
   // The line as a diagnostic shows it: its first kShownBytes, quoted, and
   // "..." when more followed.
   [[nodiscard]] std::string Quoted() const {
-    return ticketgen::Quoted(std::string_view(shown_, shown_size_)) + (cut_ ? "..." : "");
+    return ticketgen::Quoted(std::string_view(shown_.data(), shown_size_)) + (cut_ ? "..." : "");
   }
   [[nodiscard]] bool Cut() const { return cut_; }
 
@@ -192,7 +193,7 @@ class TLineReader::TLine {
     any_ = true;
     const std::size_t room = kShownBytes - shown_size_;
     if (bytes.size() > room) cut_ = true;
-    shown_size_ += bytes.copy(shown_ + shown_size_, room);
+    shown_size_ += bytes.copy(shown_.data() + shown_size_, room);
   }
 
   template <typename Form>
@@ -212,7 +213,7 @@ class TLineReader::TLine {
   bool held_cr_ = false;
   EState state_ = EState::Lead;
   bool any_ = false;
-  char shown_[kShownBytes] = {};
+  std::array<char, kShownBytes> shown_{};
   std::size_t shown_size_ = 0;
   bool cut_ = false;
 };

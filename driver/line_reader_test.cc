@@ -98,7 +98,11 @@ TEST(TLineReader, SameLinesWhereverTheInputIsCut) {
       {bom + "1\n" + bom + "2\n", {"1:1", "2:" + bom + "2"}, 0},
       {bom, {}, 0},
       {bom + "#\n", {}, 0},
-      {"\xEF\xBB" "1\n", {"1:\xEF\xBB" "1"}, 0},
+      {"\xEF\xBB"
+       "1\n",
+       {"1:\xEF\xBB"
+        "1"},
+       0},
       {"\xEF\xEF\xBB\xBF\n", {"1:\xEF\xEF\xBB\xBF"}, 0},
       {"", {}, 0},
   };
@@ -106,9 +110,9 @@ TEST(TLineReader, SameLinesWhereverTheInputIsCut) {
     for (std::size_t cut = 0; cut <= c.input.size(); ++cut) {
       for (std::size_t second = cut; second <= c.input.size(); ++second) {
         for (const std::size_t buffer : {std::size_t{1}, std::size_t{1} << 10}) {
-          const TRead read = ReadAll({c.input.substr(0, cut), c.input.substr(cut, second - cut),
-                                      c.input.substr(second)},
-                                     buffer);
+          const TRead read = ReadAll(
+              {c.input.substr(0, cut), c.input.substr(cut, second - cut), c.input.substr(second)},
+              buffer);
           const std::string what = "'" + c.input + "' cut at " + std::to_string(cut) + ", " +
                                    std::to_string(second) + ", buffer " + std::to_string(buffer);
           EXPECT_EQ(read.outcome.Kind, TReadOutcome::EKind::Done) << what;

@@ -20,9 +20,9 @@
 #include "driver/command_line.h"
 #include "driver/decode_stream.h"
 #include "driver/quote.h"
-#include "driver/ticket_text.h"
 #include "driver/run.h"
 #include "driver/text_output.h"
+#include "driver/ticket_text.h"
 #include "driver/version.h"
 #include "game/game.h"
 #include "platform/platform.h"
@@ -34,7 +34,7 @@ constexpr std::string_view kUsage =
     "usage: ticketgen [OPTION...] L|M|-g GAME COUNT FILE\n"
     "       ticketgen --decode L|M|-g GAME [TICKET...]\n"
     "       ticketgen --encode L|M|-g GAME [DRAW...]\n"
-    "       ticketgen [-n] [--at-least TIER] --check DRAW L|M|-g GAME [FILE...]\n"
+    "       ticketgen --check DRAW L|M|-g GAME [FILE...]\n"
     "       ticketgen --help | --version\n";
 
 constexpr std::string_view kHelp =
@@ -254,20 +254,20 @@ int RunDecodeOrEncode(const TCommand& command, platform::EStandardOutput standar
   for (std::size_t at = 0; at < tickets.size();) {
     if (tickets[at] == 0) {
       ++at;
-      const TReadOutcome outcome =
-          decode ? DecodeStream(game, in, platform::kTextLineEnd, out)
-                 : EncodeStream(game, in, platform::kTextLineEnd, out);
+      const TReadOutcome outcome = decode ? DecodeStream(game, in, platform::kTextLineEnd, out)
+                                          : EncodeStream(game, in, platform::kTextLineEnd, out);
       if (const int status = ReadEnded(outcome, "standard input", out)) return status;
       continue;
     }
-    const std::size_t run = static_cast<std::size_t>(
-        std::find(tickets.begin() + static_cast<std::ptrdiff_t>(at), tickets.end(), 0) -
-        tickets.begin()) - at;
+    const std::size_t run =
+        static_cast<std::size_t>(
+            std::find(tickets.begin() + static_cast<std::ptrdiff_t>(at), tickets.end(), 0) -
+            tickets.begin()) -
+        at;
     const auto some = tickets.subspan(at, run);
     at += run;
-    const TReadOutcome outcome = decode
-                                     ? DecodeTickets(game, some, platform::kTextLineEnd, out)
-                                     : WriteTicketNumbers(some, platform::kTextLineEnd, out);
+    const TReadOutcome outcome = decode ? DecodeTickets(game, some, platform::kTextLineEnd, out)
+                                        : WriteTicketNumbers(some, platform::kTextLineEnd, out);
     if (const int status = ReadEnded(outcome, "standard input", out)) return status;
   }
   return 0;
@@ -348,7 +348,8 @@ int RunCheck(const TCommand& command, platform::EStandardOutput standard_output,
       return out.Status().Failed() ? StandardOutputFailed(out.Status()) : 1;
     }
     TFileInput file(handle);
-    const TReadOutcome outcome = checker.Read(file, named ? std::string_view(name) : std::string_view());
+    const TReadOutcome outcome =
+        checker.Read(file, named ? std::string_view(name) : std::string_view());
     if (const int status = ReadEnded(outcome, Quoted(name), out)) return status;
   }
   return ReadEnded(checker.Finish(), "standard input", out);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <numeric>
 
 #include "game/fraction.h"
@@ -84,8 +85,8 @@ void TDrawText::EndPool() {
     std::vector<int>& extras = extras_[pool_];
     if (main_count_ != static_cast<std::size_t>(pool.Drawn)) {
       Break(EBreak::Count);
-    } else if (in_extras_ &&
-               (extra_count_ == 0 || extra_count_ > static_cast<std::size_t>(pool.Size - pool.Drawn))) {
+    } else if (in_extras_ && (extra_count_ == 0 ||
+                              extra_count_ > static_cast<std::size_t>(pool.Size - pool.Drawn))) {
       Break(EBreak::Extras);
     } else {
       const auto begin = numbers_.begin() + static_cast<std::ptrdiff_t>(pool_start_);
@@ -183,8 +184,7 @@ std::variant<std::vector<int>, std::string> ParseDraw(const TGame& game, std::st
   return draw.Numbers();
 }
 
-std::variant<TWinningDraw, std::string> ParseWinningDraw(const TGame& game,
-                                                         std::string_view text) {
+std::variant<TWinningDraw, std::string> ParseWinningDraw(const TGame& game, std::string_view text) {
   TDrawText draw(game, true);
   draw.Add(text);
   if (!draw.End()) return draw.Rule();
@@ -217,7 +217,7 @@ TTiers::TTiers(const TGame& game, const TWinningDraw& winning) {
     }
     for (const int extra : extras) pool.Weight[static_cast<std::size_t>(extra)] = 1u << 16;
     pool.Base.assign(static_cast<std::size_t>(k) + 1, 0);
-    std::vector<TPoolTier>& tiers = pool_tiers.emplace_back();
+    std::vector<TPoolTier> tiers;
     // A ticket's K numbers: m of the main ones, e of the extras and the
     // rest of the others, each count within what there is.
     for (int m = k; m >= std::max(0, 2 * k - shape.Size); --m) {
@@ -225,11 +225,11 @@ TTiers::TTiers(const TGame& game, const TWinningDraw& winning) {
       const int most = std::min(e_drawn, rest);
       pool.Base[static_cast<std::size_t>(m)] = tiers.size() + static_cast<std::size_t>(most);
       for (int e = most; e >= std::max(0, rest - others); --e) {
-        tiers.push_back({m, e,
-                         Binomial(k, m) * Binomial(e_drawn, e) * Binomial(others, rest - e)});
+        tiers.push_back({m, e, Binomial(k, m) * Binomial(e_drawn, e) * Binomial(others, rest - e)});
       }
     }
     pool.Tiers = tiers.size();
+    pool_tiers.push_back(std::move(tiers));
     has_extras.push_back(e_drawn > 0);
     if (pool.Tiers > kMost / size) {
       too_many_ = true;
@@ -270,7 +270,7 @@ std::optional<std::size_t> TTiers::Find(std::string_view text) const {
 }
 
 std::string OddsText(std::uint64_t tickets, std::uint64_t range) {
-  return "1 in " + DecimalOfFraction(range, tickets, ',');
+  return "1 in " + DecimalOfFraction(TUint128(range), tickets, ',');
 }
 
 std::string ExpectedText(std::uint64_t tickets, std::uint64_t range, std::uint64_t checked) {
@@ -281,11 +281,12 @@ std::string TierTable(const TGame& game, const TTiers& tiers,
                       const std::vector<std::uint64_t>& counts, std::string_view line_end) {
   std::vector<std::array<std::string, 4>> rows{{"matched", "tickets", "expected", "odds"}};
   const std::uint64_t all = std::accumulate(counts.begin(), counts.end(), std::uint64_t{0});
-  for (const std::size_t tier : tiers.PrizeOrder()) {
-    rows.push_back({tiers.Text(tier), std::to_string(counts[tier]),
-                    ExpectedText(tiers.Tickets(tier), game.Range(), all),
-                    OddsText(tiers.Tickets(tier), game.Range())});
-  }
+  std::transform(tiers.PrizeOrder().begin(), tiers.PrizeOrder().end(), std::back_inserter(rows),
+                 [&](std::size_t tier) -> std::array<std::string, 4> {
+                   return {tiers.Text(tier), std::to_string(counts[tier]),
+                           ExpectedText(tiers.Tickets(tier), game.Range(), all),
+                           OddsText(tiers.Tickets(tier), game.Range())};
+                 });
   rows.push_back({"all", std::to_string(all), std::to_string(all), ""});
   std::array<std::size_t, 4> widths{};
   for (const auto& row : rows) {

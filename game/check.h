@@ -79,13 +79,12 @@ std::variant<std::vector<int>, std::string> ParseDraw(const TGame& game, std::st
 
 // A winning draw: each pool's main numbers and its extras.
 struct TWinningDraw {
-  std::vector<int> Numbers;               // as ParseDraw gives them
-  std::vector<std::vector<int>> Extras;   // by pool; empty for a pool without
+  std::vector<int> Numbers;              // as ParseDraw gives them
+  std::vector<std::vector<int>> Extras;  // by pool; empty for a pool without
 };
 
 // Reads a winning draw of `game` (TDrawText with extras).
-std::variant<TWinningDraw, std::string> ParseWinningDraw(const TGame& game,
-                                                         std::string_view text);
+std::variant<TWinningDraw, std::string> ParseWinningDraw(const TGame& game, std::string_view text);
 
 // The tiers a ticket of a game can reach against a winning draw. In a pool
 // without extras a ticket's tier is its count of matches m; in a pool with

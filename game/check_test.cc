@@ -118,7 +118,7 @@ TEST(ParseWinningDraw, MainNumbersThenExtras) {
 TEST(TDrawText, SameWhereverTheTextIsCut) {
   const TGame game = Game("5/50+2/12");
   for (const std::string text : {"6,18,25,30,45 + 2,4", "1 2 3 4 5 + 1 2 + 3", "7 7 1 2 3 + 1 2",
-                                  "0001 2 3 4 5+1 012", "1 2 3 4 x + 5"}) {
+                                 "0001 2 3 4 5+1 012", "1 2 3 4 x + 5"}) {
     const auto whole = ParseDraw(game, text);
     for (std::size_t cut = 0; cut <= text.size(); ++cut) {
       TDrawText draw(game, false);
@@ -135,7 +135,8 @@ TEST(TDrawText, SameWhereverTheTextIsCut) {
 
 // Each ticket's tier from a plain set intersection of its numbers with
 // each pool's main numbers and, of the rest, with its extras.
-std::string PlainTier(const TGame& game, const std::vector<int>& numbers, const TWinningDraw& draw) {
+std::string PlainTier(const TGame& game, const std::vector<int>& numbers,
+                      const TWinningDraw& draw) {
   std::string text;
   std::size_t at = 0;
   for (std::size_t pool = 0; pool < game.Pools().size(); ++pool) {
@@ -171,7 +172,8 @@ TEST(TTiers, EveryTicketOfSmallGames) {
   const Case cases[] = {
       {"3/10+1/4", "7 2 9 + 3", {"3+1", "3+0", "2+1", "0+1", "2+0", "1+1", "0+0", "1+0"}},
       {"3/10", "7 2 9 / 4", {"3/0", "2/1", "0/1", "2/0", "1/1", "0/0", "1/0"}},
-      {"3/10", "7 2 9 / 4 5 6 1",
+      {"3/10",
+       "7 2 9 / 4 5 6 1",
        {"3/0", "0/0", "0/3", "2/0", "1/0", "2/1", "0/1", "1/2", "0/2", "1/1"}},
       {"2/6+2/5", "1 2 / 3 + 1 2 / 3 4", {}},
   };
@@ -234,8 +236,8 @@ TEST(TTiers, OnlyTheReachableOnesAndNotTooMany) {
   // 10000 tiers are checked, 20000 are not.
   const TGame most = Game("9/18+9/18+9/18+9/18");
   const std::string nine = "1 2 3 4 5 6 7 8 9";
-  const TTiers ten_thousand(
-      most, std::get<TWinningDraw>(ParseWinningDraw(most, nine + "+" + nine + "+" + nine + "+" + nine)));
+  const TTiers ten_thousand(most, std::get<TWinningDraw>(ParseWinningDraw(
+                                      most, nine + "+" + nine + "+" + nine + "+" + nine)));
   EXPECT_FALSE(ten_thousand.TooMany());
   EXPECT_EQ(ten_thousand.Size(), TTiers::kMost);
   const TGame more = Game("9/18+9/18+9/18+9/18+1/2");
@@ -268,8 +270,7 @@ TEST(ExpectedText, AnIntegerWhenExactElseThreeFiguresInPlainDecimals) {
   // No e-notation, however small or large: 1 / C(80, 20), and
   // 2^32 x (R - 1) / R for the largest game.
   EXPECT_EQ(ExpectedText(1, 3535316142212174320u, 1), "0.000000000000000000283");
-  EXPECT_EQ(ExpectedText(18446744073709551614u, 18446744073709551615u, 4294967295u),
-            "4290000000");
+  EXPECT_EQ(ExpectedText(18446744073709551614u, 18446744073709551615u, 4294967295u), "4290000000");
 }
 
 TEST(OddsText, OneInTheRangeOverTheTickets) {

@@ -47,7 +47,8 @@ std::string DecimalOfFraction(TUint128 numerator, std::uint64_t denominator, cha
     ++exponent;
   }
   std::string text = std::to_string(figures);
-  if (exponent >= 0) return Grouped(text + std::string(static_cast<std::size_t>(exponent), '0'), separator);
+  if (exponent >= 0)
+    return Grouped(text + std::string(static_cast<std::size_t>(exponent), '0'), separator);
   // A point inside the figures, or zeros between it and them.
   const std::ptrdiff_t integer_digits = 3 + exponent;
   if (integer_digits > 0) {

@@ -14,7 +14,7 @@ namespace ticketgen {
 // have no 128-bit type.
 class TUint128 {
  public:
-  constexpr TUint128(std::uint64_t low = 0) : low_(low) {}  // NOLINT: converts as integers do
+  constexpr explicit TUint128(std::uint64_t low = 0) : low_(low) {}
 
   // a x b in full.
   static constexpr TUint128 Product(std::uint64_t a, std::uint64_t b) {

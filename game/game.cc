@@ -201,6 +201,7 @@ char* TGame::WriteDraw(std::uint64_t ticket, std::string_view line_end, char* ou
 
 char* TGame::WriteNumbers(std::uint64_t ticket, int* numbers, char* out) const {
   char* at = out;
+  int* next = numbers;
   bool first = true;
   UnrankTicket(ticket, [&](const auto& table, std::uint64_t rank) {
     if (!first) {
@@ -208,10 +209,10 @@ char* TGame::WriteNumbers(std::uint64_t ticket, int* numbers, char* out) const {
       *at++ = ' ';
     }
     first = false;
-    pool_table::Unrank(table, rank, numbers);
+    pool_table::Unrank(table, rank, next);
     const auto drawn = static_cast<std::size_t>(table.Pool.Drawn);
-    at = WriteNumberTexts({numbers, drawn}, at);
-    numbers += drawn;
+    at = WriteNumberTexts({next, drawn}, at);
+    next += drawn;
   });
   return at;
 }

@@ -116,7 +116,6 @@ class TGame {
   // end.
   static char* WriteNumberTexts(std::span<const int> numbers, char* out);
 
-
   std::string name_;
   std::vector<TPool> pools_;
   std::vector<TPoolTable> tables_;

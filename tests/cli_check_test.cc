@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <sstream>
 #include <string>
@@ -210,8 +210,9 @@ TEST_F(CliTest, CheckShowsEachTicketAndTheTiers) {
                              "    5+2        1  0.0000000215  1 in 139,838,160\n"),
             std::string::npos)
       << checked.out;
-  EXPECT_TRUE(checked.out.ends_with("\n    0+0        0          1.18         1 in 2.54\n"
-                                    "    all        3             3\n"))
+  EXPECT_TRUE(
+      checked.out.ends_with("\n    0+0        0          1.18         1 in 2.54\n"
+                            "    all        3             3\n"))
       << checked.out;
   const std::string tickets = "5052573\r\n5365553\r\n11755271\r\n";
   const TRun lottery = Run({"--check", "4 8 17 31 45 47", "L"}, {.input = &tickets});

@@ -48,7 +48,7 @@ inline const std::string kUsage =
     "usage: ticketgen [OPTION...] L|M|-g GAME COUNT FILE\n"
     "       ticketgen --decode L|M|-g GAME [TICKET...]\n"
     "       ticketgen --encode L|M|-g GAME [DRAW...]\n"
-    "       ticketgen [-n] [--at-least TIER] --check DRAW L|M|-g GAME [FILE...]\n"
+    "       ticketgen --check DRAW L|M|-g GAME [FILE...]\n"
     "       ticketgen --help | --version\n";
 
 // An argument as a diagnostic shows it, quoted: its first 64 bytes, then
@@ -478,8 +478,8 @@ class CliTest : public ::testing::Test {
         close(0);
       } else {
         const char* const in_name = !options.input_file.empty() ? options.input_file.c_str()
-                                    : options.input != nullptr ? in_path.c_str()
-                                                               : "/dev/null";
+                                    : options.input != nullptr  ? in_path.c_str()
+                                                                : "/dev/null";
         dup2(open(in_name, O_RDONLY | O_CLOEXEC), 0);
       }
       umask(options.umask);

@@ -5,9 +5,10 @@
 // numbers, its bounds and its hints.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <algorithm>
 #include <array>
+#include <csignal>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -94,7 +95,8 @@ TEST_F(CliTest, TheReadFormsShareTheirRules) {
       for (const char k : c.answers) answers += form.answers[static_cast<std::size_t>(k - 'A')];
       std::string err;
       if (c.status == 1) {
-        const std::string shown = form.arguments[0] == "--decode" ? "invalid ticket" : "invalid draw";
+        const std::string shown =
+            form.arguments[0] == "--decode" ? "invalid ticket" : "invalid draw";
         const bool marked = c.input.find(bom + "X") != std::string::npos;
         err = "ticketgen: standard input, line " + std::to_string(c.bad_line) + ": " + shown +
               (marked ? " '\\xef\\xbb\\xbfx5'" : " 'x5'") + form.rule + "\n";
@@ -126,7 +128,8 @@ TEST_F(CliTest, TheReadFormsShareTheirRules) {
 // lines there, between the arguments' tickets.
 TEST_F(CliTest, ADashReadsStandardInputAmongTheArguments) {
   const std::string tickets = "2\n3\n";
-  const TRun decoded = Run({"--decode", "L", "1", "-", "4"}, {.out = EStdout::Pipe, .input = &tickets});
+  const TRun decoded =
+      Run({"--decode", "L", "1", "-", "4"}, {.out = EStdout::Pipe, .input = &tickets});
   EXPECT_EQ(decoded.status, 0) << decoded.err;
   EXPECT_EQ(decoded.out, "1 2 3 4 5 6\n1 2 3 4 5 7\n1 2 3 4 5 8\n1 2 3 4 5 9\n");
   const std::string draws = "1 2 3 4 5 7\n";
@@ -206,8 +209,10 @@ TEST_F(CliTest, CheckNumbersTheLinesAndPrintsTheWinners) {
       {{"-n", "--at-least", "5"}, {a, b}, a + ":2:1 2 3 4 5 6: 6\n" + a + ":5:1 2 3 4 5 7: 5\n"},
       {{"--at-least=6"}, {a}, "1 2 3 4 5 6: 6\n"},
       {{"--at-least", "0"}, {a}, "1 2 3 4 5 6: 6\n44 45 46 47 48 49: 0\n1 2 3 4 5 7: 5\n"},
-      {{"-n"}, {"-", a}, "(standard input):1:1 2 3 4 5 8: 5\n" + a + ":2:1 2 3 4 5 6: 6\n" + a +
-                             ":4:44 45 46 47 48 49: 0\n" + a + ":5:1 2 3 4 5 7: 5\n"},
+      {{"-n"},
+       {"-", a},
+       "(standard input):1:1 2 3 4 5 8: 5\n" + a + ":2:1 2 3 4 5 6: 6\n" + a +
+           ":4:44 45 46 47 48 49: 0\n" + a + ":5:1 2 3 4 5 7: 5\n"},
   };
   const std::string input = "3\n";
   for (const Case& c : cases) {
@@ -232,7 +237,8 @@ TEST_F(CliTest, CheckNumbersTheLinesAndPrintsTheWinners) {
        "ticketgen: invalid tier '5+1' for L (one the tier table lists, such as 6 or 0)\n"},
       {{"--check", draw, "L", "--at-least"},
        "ticketgen: cannot open '--at-least': No such file or directory\n"},
-      {{"--check", draw, "--at-least"}, "ticketgen: option '--at-least' needs a tier, such as 4+1 or 3\n"},
+      {{"--check", draw, "--at-least"},
+       "ticketgen: option '--at-least' needs a tier, such as 4+1 or 3\n"},
       {{"-n", "L", "5", "f"}, "ticketgen: option '-n' needs --check\n"},
       {{"-n", "-d", "L", "5"}, "ticketgen: options '-d' and '-n' exclude each other\n"},
   };
@@ -277,15 +283,16 @@ TEST_F(CliTest, CheckDrawsWithExtraNumbers) {
       << checked.out;
   // A ticket has no extras; refusals of a draw's extras.
   const std::string with_extra = "2 7 9 / 4\n";
-  const TRun line = Run({"--check", "9 2 7 / 4", "-g", "3/10"}, {.out = EStdout::Pipe, .input = &with_extra});
+  const TRun line =
+      Run({"--check", "9 2 7 / 4", "-g", "3/10"}, {.out = EStdout::Pipe, .input = &with_extra});
   EXPECT_EQ(line.status, 1);
   EXPECT_EQ(line.err,
             "ticketgen: standard input, line 1: invalid draw '2 7 9 / 4' for 3/10: a draw is "
             "numbers separated by blanks or commas, pools by '+'\n");
   const TRun twice = Run({"--check", "9 2 7 / 9", "-g", "3/10"}, {.out = EStdout::Pipe});
   EXPECT_EQ(twice.status, 2);
-  EXPECT_EQ(twice.err, "ticketgen: invalid draw '9 2 7 / 9' for 3/10: no number is drawn twice\n" +
-                           kUsage);
+  EXPECT_EQ(twice.err,
+            "ticketgen: invalid draw '9 2 7 / 9' for 3/10: no number is drawn twice\n" + kUsage);
 }
 
 // Faults that once got through: an exact expected count is an integer
@@ -377,8 +384,7 @@ TEST_F(CliTest, ALineInPiecesIsOneLine) {
     }
     close(in[0]);
     close(out[1]);
-    ASSERT_EQ(write(in[1], c.first.data(), c.first.size()),
-              static_cast<ssize_t>(c.first.size()));
+    ASSERT_EQ(write(in[1], c.first.data(), c.first.size()), static_cast<ssize_t>(c.first.size()));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_EQ(write(in[1], c.rest.data(), c.rest.size()), static_cast<ssize_t>(c.rest.size()));
     close(in[1]);
@@ -439,53 +445,109 @@ TEST_F(CliTest, TheReadFormsWriteInBlocks) {
   EXPECT_LT(decode, 1000);
 }
 
+// How a run of the tool ended whose standard input was a pipe.
+struct TStreamed {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the tool under an address-space limit of `limit` bytes, its
+// standard input a pipe that a thread fills with `head`, then `fill` up to
+// `size` bytes in all, then `tail`, and closes; a reader that stops early
+// ends the filling.
+TStreamed RunStreamed(const std::vector<std::string>& arguments, const std::string& head, char fill,
+                      std::size_t size, const std::string& tail, rlim_t limit) {
+  std::array<int, 2> in{};
+  std::array<int, 2> out{};
+  std::array<int, 2> err{};
+  EXPECT_EQ(pipe2(in.data(), O_CLOEXEC), 0);
+  EXPECT_EQ(pipe2(out.data(), O_CLOEXEC), 0);
+  EXPECT_EQ(pipe2(err.data(), O_CLOEXEC), 0);
+  const std::vector<std::string> command = ToolCommand(TICKETGEN_BINARY, arguments);
+  std::vector<char*> argv = Argv(command);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    const rlimit address_space{limit, limit};
+    if (setrlimit(RLIMIT_AS, &address_space) != 0) _exit(124);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  // A write to a pipe whose reader has gone fails with EPIPE, not SIGPIPE.
+  const auto old_handler = std::signal(SIGPIPE, SIG_IGN);
+  std::thread writer([&] {
+    const auto put = [&](const std::string& bytes) {
+      for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t put_now = write(in[1], bytes.data() + at, bytes.size() - at);
+        if (put_now <= 0) return false;
+        at += static_cast<std::size_t>(put_now);
+      }
+      return true;
+    };
+    bool open = put(head);
+    const std::string chunk(1 << 20, fill);
+    for (std::size_t at = head.size(); open && at + chunk.size() + tail.size() <= size;
+         at += chunk.size()) {
+      open = put(chunk);
+    }
+    if (open) put(tail);
+    close(in[1]);
+  });
+  TStreamed run;
+  Drain(out[0], err[0], &run.out, &run.err);
+  writer.join();
+  std::signal(SIGPIPE, old_handler);
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, 0), pid);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
 // A line of 200 MB without a line end is read in constant memory by every
 // form: taken when it is valid (leading zeros, blanks), refused as it is
-// read when it is not, naming the line.
+// read when it cannot be, naming the line.
 TEST_F(CliTest, TheReadFormsReadALongLineInConstantMemory) {
   if (const char* const why = WhyNoAddressSpaceLimit()) GTEST_SKIP() << why;
   const std::size_t size = std::size_t{200} << 20;
-  {
-    std::ofstream zeros(Path("zeros.txt"), std::ios::binary);
-    const std::string chunk(1 << 20, '0');
-    for (std::size_t at = 0; at + chunk.size() < size; at += chunk.size()) zeros << chunk;
-    zeros << "5 ";
-  }
-  {
-    std::ofstream blanks(Path("blanks.txt"), std::ios::binary);
-    blanks << "1 2 3 4 5";
-    const std::string chunk(1 << 20, ' ');
-    for (std::size_t at = 0; at + chunk.size() < size; at += chunk.size()) blanks << chunk;
-    blanks << "6";
-  }
   const rlim_t limit = rlim_t{64} << 20;
   const std::string unended =
-      ": the last line has no line end; is the file cut short?\n";
+      "ticketgen: standard input, line 1: the last line has no line end; is the file cut short?\n";
   struct Case {
     std::vector<std::string> arguments;
-    std::string file;
+    std::string head;
+    char fill;
+    std::string tail;
     int status;
     std::string out;
     std::string err;
   };
+  const std::string l_rule = " for L (a whole number from 1 to 13983816)\n";
   const Case cases[] = {
-      {{"--decode", "L"}, "zeros.txt", 0, "1 2 3 4 5 10\n", "ticketgen: standard input, line 1" + unended},
-      {{"--check", "1 2 3 4 5 6", "L"}, "zeros.txt", 0, "1 2 3 4 5 10: 5\n",
-       "ticketgen: standard input, line 1" + unended},
-      {{"--encode", "L"}, "blanks.txt", 0, "1\n", "ticketgen: standard input, line 1" + unended},
-      {{"--check", "1 2 3 4 5 6", "L"}, "blanks.txt", 0, "1 2 3 4 5 6: 6\n",
-       "ticketgen: standard input, line 1" + unended},
-      {{"--decode", "L"}, "blanks.txt", 1, "",
+      {{"--decode", "L"}, "", '0', "5 ", 0, "1 2 3 4 5 10\n", unended},
+      {{"--check", "1 2 3 4 5 6", "L"}, "", '0', "5", 0, "1 2 3 4 5 10: 5\n", unended},
+      {{"--encode", "L"}, "1 2 3 4 5", ' ', "6", 0, "1\n", unended},
+      {{"--check", "1 2 3 4 5 6", "L"}, "1 2 3 4 5", ' ', "6", 0, "1 2 3 4 5 6: 6\n", unended},
+      {{"--decode", "L"},
+       "1 2 3 4 5",
+       ' ',
+       "6",
+       1,
+       "",
        "ticketgen: standard input, line 1: invalid ticket '1 2 3 4 5" + std::string(55, ' ') +
-           "'... for L (a whole number from 1 to 13983816)\n"},
+           "'..." + l_rule},
   };
   for (const Case& c : cases) {
-    const TRun run = Run(c.arguments, {.out = EStdout::Pipe,
-                                       .address_space = limit,
-                                       .input_file = Path(c.file)});
-    EXPECT_EQ(run.status, c.status) << c.arguments[0] << " " << c.file;
-    EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << c.arguments[0] << " " << c.file;
-    EXPECT_EQ(run.err, c.err) << c.arguments[0] << " " << c.file;
+    const TStreamed run = RunStreamed(c.arguments, c.head, c.fill, size, c.tail, limit);
+    const std::string what = c.arguments[0] + " of '" + c.head + "'";
+    EXPECT_EQ(run.status, c.status) << what;
+    EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << what;
+    EXPECT_EQ(run.err, c.err) << what;
   }
 }
 

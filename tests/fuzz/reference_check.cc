@@ -469,8 +469,8 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
   if (has('d') && game) {
     TReferenceCommand command{'d', 0, 0, {}, {}, game->text, false};
     for (const std::string& text : rest) {
-      const auto ticket =
-          text == "-" ? std::optional<std::uint64_t>(0) : ReferenceTicket(WithoutLineEnd(text), game->range);
+      const auto ticket = text == "-" ? std::optional<std::uint64_t>(0)
+                                      : ReferenceTicket(WithoutLineEnd(text), game->range);
       if (!ticket) return std::nullopt;
       command.tickets.push_back(*ticket);
     }
@@ -494,9 +494,9 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
     if (letter != 'L' && letter != 'M') return std::nullopt;
     command.lottery = letter;
     for (std::size_t i = 1; i < rest.size(); ++i) {
-      const auto ticket =
-          rest[i] == "-" ? std::optional<std::uint64_t>(0)
-                         : ReferenceTicket(WithoutLineEnd(rest[i]), letter == 'L' ? 13983816 : 850668);
+      const auto ticket = rest[i] == "-" ? std::optional<std::uint64_t>(0)
+                                         : ReferenceTicket(WithoutLineEnd(rest[i]),
+                                                           letter == 'L' ? 13983816 : 850668);
       if (!ticket) return std::nullopt;
       command.tickets.push_back(*ticket);
     }
@@ -737,22 +737,22 @@ TReferenceRead ReferenceRead(const std::string& input, LineOut line_out) {
 
 // The decode form's output: a ticket number a line, its draw.
 TReferenceRead ReferenceDecode(const std::string& input, const TReferenceGame& game) {
-  return ReferenceRead(input, [&](const std::string& line,
-                                  std::uint64_t) -> std::optional<std::string> {
-    const auto ticket = ReferenceTicket(line, game.range);
-    if (!ticket) return std::nullopt;
-    return ReferenceDrawLine(*ticket, game.pools);
-  });
+  return ReferenceRead(input,
+                       [&](const std::string& line, std::uint64_t) -> std::optional<std::string> {
+                         const auto ticket = ReferenceTicket(line, game.range);
+                         if (!ticket) return std::nullopt;
+                         return ReferenceDrawLine(*ticket, game.pools);
+                       });
 }
 
 // The encode form's output: a draw a line, its ticket.
 TReferenceRead ReferenceEncode(const std::string& input, const TReferenceGame& game) {
-  return ReferenceRead(input, [&](const std::string& line,
-                                  std::uint64_t) -> std::optional<std::string> {
-    const auto numbers = ReferenceDraw(line, game.pools);
-    if (!numbers) return std::nullopt;
-    return std::to_string(ReferenceRank(*numbers, game.pools)) + "\n";
-  });
+  return ReferenceRead(input,
+                       [&](const std::string& line, std::uint64_t) -> std::optional<std::string> {
+                         const auto numbers = ReferenceDraw(line, game.pools);
+                         if (!numbers) return std::nullopt;
+                         return std::to_string(ReferenceRank(*numbers, game.pools)) + "\n";
+                       });
 }
 
 // The check form's lines, with line numbers: a ticket number or a draw a
@@ -760,44 +760,46 @@ TReferenceRead ReferenceEncode(const std::string& input, const TReferenceGame& g
 // shares with each pool's main numbers and extras.
 TReferenceRead ReferenceCheck(const std::string& input, const TReferenceGame& game,
                               const TReferenceWinning& winning) {
-  return ReferenceRead(input, [&](const std::string& line,
-                                  std::uint64_t number) -> std::optional<std::string> {
-    const auto first = line.find_first_not_of(" \t");
-    const auto last = line.find_last_not_of(" \t");
-    const bool is_number = line.substr(first, last - first + 1).find_first_not_of("0123456789") ==
-                           std::string::npos;
-    std::string drawn;
-    if (is_number) {
-      const auto ticket = ReferenceTicket(line, game.range);
-      if (!ticket) return std::nullopt;
-      drawn = ReferenceDrawLine(*ticket, game.pools);
-      drawn.pop_back();
-    } else {
-      const auto numbers = ReferenceDraw(line, game.pools);
-      if (!numbers) return std::nullopt;
-      drawn = ReferenceDrawLine(ReferenceRank(*numbers, game.pools), game.pools);
-      drawn.pop_back();
-    }
-    std::istringstream pools(drawn);
-    std::string tier;
-    std::size_t at = 0;
-    for (std::size_t p = 0; p < game.pools.size(); ++p) {
-      int main = 0;
-      int extra = 0;
-      std::string word;
-      for (int i = 0; i < game.pools[p].first && pools >> word; ++i) {
-        const int value = std::stoi(word);
-        const auto begin = winning.numbers.begin() + static_cast<std::ptrdiff_t>(at);
-        main += std::count(begin, begin + game.pools[p].first, value) > 0 ? 1 : 0;
-        extra += std::count(winning.extras[p].begin(), winning.extras[p].end(), value) > 0 ? 1 : 0;
-      }
-      pools >> word;  // the '+'
-      at += static_cast<std::size_t>(game.pools[p].first);
-      tier += (p > 0 ? "+" : "") + std::to_string(main) +
-              (winning.extras[p].empty() ? std::string() : "/" + std::to_string(extra));
-    }
-    return std::to_string(number) + ":" + drawn + ": " + tier + "\n";
-  });
+  return ReferenceRead(
+      input, [&](const std::string& line, std::uint64_t number) -> std::optional<std::string> {
+        const auto first = line.find_first_not_of(" \t");
+        const auto last = line.find_last_not_of(" \t");
+        const bool is_number =
+            line.substr(first, last - first + 1).find_first_not_of("0123456789") ==
+            std::string::npos;
+        std::string drawn;
+        if (is_number) {
+          const auto ticket = ReferenceTicket(line, game.range);
+          if (!ticket) return std::nullopt;
+          drawn = ReferenceDrawLine(*ticket, game.pools);
+          drawn.pop_back();
+        } else {
+          const auto numbers = ReferenceDraw(line, game.pools);
+          if (!numbers) return std::nullopt;
+          drawn = ReferenceDrawLine(ReferenceRank(*numbers, game.pools), game.pools);
+          drawn.pop_back();
+        }
+        std::istringstream pools(drawn);
+        std::string tier;
+        std::size_t at = 0;
+        for (std::size_t p = 0; p < game.pools.size(); ++p) {
+          int main = 0;
+          int extra = 0;
+          std::string word;
+          for (int i = 0; i < game.pools[p].first && pools >> word; ++i) {
+            const int value = std::stoi(word);
+            const auto begin = winning.numbers.begin() + static_cast<std::ptrdiff_t>(at);
+            main += std::count(begin, begin + game.pools[p].first, value) > 0 ? 1 : 0;
+            extra +=
+                std::count(winning.extras[p].begin(), winning.extras[p].end(), value) > 0 ? 1 : 0;
+          }
+          pools >> word;  // the '+'
+          at += static_cast<std::size_t>(game.pools[p].first);
+          tier += (p > 0 ? "+" : "") + std::to_string(main) +
+                  (winning.extras[p].empty() ? std::string() : "/" + std::to_string(extra));
+        }
+        return std::to_string(number) + ":" + drawn + ": " + tier + "\n";
+      });
 }
 
 // Hands out a text in reads of a fixed size.
@@ -982,20 +984,22 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
   // The whole input as each form's lines, read in pieces of several sizes
   // through buffers of several sizes.
   const auto compare = [&](const std::string& form, const TGame& read_game, std::size_t piece,
-                           std::size_t buffer, const TReadOutcome& outcome,
-                           const std::string& out, const TReferenceRead& expected_read) {
+                           std::size_t buffer, const TReadOutcome& outcome, const std::string& out,
+                           const TReferenceRead& expected_read) {
     const bool bad = outcome.Kind == TReadOutcome::EKind::BadLine;
-    const bool shown = outcome.Refusal.starts_with("invalid ticket " + expected_read.shown + " for ") ||
-                       outcome.Refusal.starts_with("invalid draw " + expected_read.shown + " for ");
+    const bool shown =
+        outcome.Refusal.starts_with("invalid ticket " + expected_read.shown + " for ") ||
+        outcome.Refusal.starts_with("invalid draw " + expected_read.shown + " for ");
     if (out != expected_read.out || bad != (expected_read.bad_line > 0) ||
         (bad && (outcome.Line != expected_read.bad_line || !shown)) ||
-        (!bad && (outcome.Kind != TReadOutcome::EKind::Done || outcome.Line != expected_read.unended))) {
+        (!bad &&
+         (outcome.Kind != TReadOutcome::EKind::Done || outcome.Line != expected_read.unended))) {
       differences << form << " " << read_game.Name() << " (reads of " << piece << ", buffer "
                   << buffer << "): reference bad line " << expected_read.bad_line << " "
-                  << expected_read.shown << ", last line unended " << expected_read.unended << " after "
-                  << expected_read.out.size()
-                  << " bytes; the form's line " << outcome.Line << " " << outcome.Refusal
-                  << " after " << out.size() << " bytes\n";
+                  << expected_read.shown << ", last line unended " << expected_read.unended
+                  << " after " << expected_read.out.size() << " bytes; the form's line "
+                  << outcome.Line << " " << outcome.Refusal << " after " << out.size()
+                  << " bytes\n";
     }
   };
   const char* const winning_draws[] = {"1 2 3 4 5 6 / 7", "1 2 3 4 5 / 6 7", "2 7 9 / 1 + 3",
@@ -1007,7 +1011,8 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
                                                                         : read_game.Name());
     const TReferenceRead expected_decode = ReferenceDecode(input, *reference_game);
     const TReferenceRead expected_encode = ReferenceEncode(input, *reference_game);
-    const TWinningDraw winning = std::get<TWinningDraw>(ParseWinningDraw(read_game, winning_draws[g]));
+    const TWinningDraw winning =
+        std::get<TWinningDraw>(ParseWinningDraw(read_game, winning_draws[g]));
     const TReferenceRead expected_check = ReferenceCheck(
         input, *reference_game, *ReferenceWinningDraw(winning_draws[g], reference_game->pools));
     for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{4096}}) {

@@ -299,7 +299,7 @@ TEST_F(CliTest, CheckDrawsWithExtraNumbers) {
 // even where the range does not divide the count of tickets; a ticket of
 // 20 digits above 2^64 is no ticket, not one wrapped round; games of many
 // pools are checked, or refused when their tiers pass the bound, without a
-// crash (under AddressSanitizer too) and in little memory.
+// crash (under AddressSanitizer too).
 TEST_F(CliTest, CheckFaultsThatOnceGotThrough) {
   const std::string three = "1\n2\n3\n";
   const TRun exact = Run({"--check", "1 2", "-g", "2/4"}, {.out = EStdout::Pipe, .input = &three});
@@ -331,8 +331,13 @@ TEST_F(CliTest, CheckFaultsThatOnceGotThrough) {
   EXPECT_EQ(many.err, "ticketgen: cannot check tickets of " + twos.substr(0, 64) +
                           "...: it has more than 10000 tiers, the most a tier table lists\n" +
                           kUsage);
+}
+
+// Games of a few tiers and many tier indexes, which took a gigabyte and
+// more, are checked in little memory.
+TEST_F(CliTest, CheckOfManyPoolsTakesLittleMemory) {
   if (const char* const why = WhyNoAddressSpaceLimit()) GTEST_SKIP() << why;
-  // Games of a few tiers and many tier indexes took a gigabyte and more.
+  const std::string one = "1\n";
   const rlim_t limit = rlim_t{64} << 20;
   for (const std::string game : {"999/999+999/999+9/9", "50/50+729/729+49/51+418/419"}) {
     const TRun small = Run({"--check", "1", "-g", game},

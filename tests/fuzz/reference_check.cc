@@ -690,10 +690,9 @@ std::vector<std::string> ReferenceLines(const std::string& input, bool* last_wit
   return lines;
 }
 
-// A line without its one CR at the end, if any, is skipped when it is
-// blanks (spaces, tabs) only, or its first other character is '#'.
-bool ReferenceSkipped(std::string line) {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+// A line, without its line end, is skipped when it is blanks (spaces,
+// tabs) only, or its first other character is '#'.
+bool ReferenceSkipped(const std::string& line) {
   const auto first = line.find_first_not_of(" \t");
   return first == std::string::npos || line[first] == '#';
 }
@@ -1027,6 +1026,9 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
         TTextOutput out(sink, false, 32);
         const TReadOutcome decoding = DecodeStream(read_game, in, "\n", out, buffer);
         compare("decode", read_game, piece, buffer, decoding, sink.All(), expected_decode);
+        // The check form reads through the same reader: a few sizes are
+        // enough for its own lines.
+        if (piece != buffer && piece * buffer != 35) continue;
         TPieces tickets(input, piece);
         testing::TRecordingSink checked;
         TTextOutput check_out(checked, false, 32);

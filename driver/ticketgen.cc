@@ -307,11 +307,13 @@ std::string CheckOneTicketHint(const TCommand& command, const std::string& name,
   for (std::size_t pool = 0; pool < game.Pools().size(); ++pool) {
     if (pool > 0) draw += " +";
     for (const int* end = number + game.Pools()[pool].Drawn; number != end; ++number) {
-      draw += " " + std::to_string(*number);
+      draw.append(" ").append(std::to_string(*number));
     }
     if (pool < command.Winning.Extras.size() && !command.Winning.Extras[pool].empty()) {
       draw += " /";
-      for (const int extra : command.Winning.Extras[pool]) draw += " " + std::to_string(extra);
+      for (const int extra : command.Winning.Extras[pool]) {
+        draw.append(" ").append(std::to_string(extra));
+      }
     }
   }
   const bool plain = name.find_first_not_of("0123456789") == std::string::npos;

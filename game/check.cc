@@ -249,7 +249,7 @@ TTiers::TTiers(const TGame& game, const TWinningDraw& winning) {
       const TPoolTier& pool = pool_tiers[p][tier / stride % pools_[p].Tiers];
       if (p > 0) text += '+';
       text += std::to_string(pool.Main);
-      if (has_extras[p]) text += "/" + std::to_string(pool.Extra);
+      if (has_extras[p]) text.append("/").append(std::to_string(pool.Extra));
       tickets *= pool.Tickets;
     }
     texts_[tier] = std::move(text);

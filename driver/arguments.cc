@@ -87,7 +87,11 @@ std::optional<std::int32_t> ParseCount(std::string_view text) {
 }
 
 std::string InvalidDraw(std::string_view text, const TGame& game, std::string_view rule) {
-  return "invalid draw " + Quoted(text) + " for " + Shortened(game.Name()) + ": " +
+  return InvalidDrawShown(Quoted(text), game, rule);
+}
+
+std::string InvalidDrawShown(std::string_view quoted, const TGame& game, std::string_view rule) {
+  return "invalid draw " + std::string(quoted) + " for " + Shortened(game.Name()) + ": " +
          std::string(rule);
 }
 
@@ -144,7 +148,9 @@ enum class EOption {
   Lf,
   RandomSource,
   SaveSeed,
-  SeedText
+  SeedText,
+  LineNumber,
+  AtLeast
 };
 
 struct TOptionName {
@@ -154,7 +160,7 @@ struct TOptionName {
   bool TakesValue;
 };
 
-constexpr std::array<TOptionName, 13> kOptions{{
+constexpr std::array<TOptionName, 15> kOptions{{
     {EOption::Help, 'h', "--help", false},
     {EOption::Version, 0, "--version", false},
     {EOption::Decode, 'd', "--decode", false},
@@ -168,6 +174,8 @@ constexpr std::array<TOptionName, 13> kOptions{{
     {EOption::RandomSource, 0, "--random-source", true},
     {EOption::SaveSeed, 0, "--save-seed", true},
     {EOption::SeedText, 0, "--seed-text", true},
+    {EOption::LineNumber, 'n', "--line-number", false},
+    {EOption::AtLeast, 0, "--at-least", true},
 }};
 
 const TOptionName* FindLetter(char letter) {
@@ -199,7 +207,8 @@ bool IsOptionGroup(std::string_view argument) {
 bool OfTheMainForm(const TOptionName& name) {
   return name.Option != EOption::Help && name.Option != EOption::Version &&
          name.Option != EOption::Decode && name.Option != EOption::Encode &&
-         name.Option != EOption::Check;
+         name.Option != EOption::Check && name.Option != EOption::LineNumber &&
+         name.Option != EOption::AtLeast;
 }
 
 // An argument that holds options of the main form only, and whether it
@@ -278,6 +287,20 @@ std::string UnknownOption(std::string_view group, std::size_t letter) {
   return "unknown option " + Quoted(group.substr(letter, 1)) + " in " + Quoted(group);
 }
 
+// "; did you mean ticketgen --decode L < tickets.txt?" when `text`, refused
+// as a ticket or a draw, looks like the name of a file of them (it holds a
+// letter, a '.' or a byte above 127), else nothing. `form` and `game` are
+// the form's option and the game as the user typed them.
+std::string ReadFromFileHint(std::string_view form, std::string_view game, std::string_view text) {
+  const bool file_like = std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || byte > 127;
+  });
+  if (!file_like) return {};
+  return "; did you mean ticketgen " + Retyped(form) + " " + std::string(game) + " < " +
+         Retyped(text) + "?";
+}
+
 std::string GameAndMode(std::string_view game_option, std::string_view mode) {
   return "a game replaces the mode: " + Quoted(game_option) + " or " + Quoted(mode) + ", not both";
 }
@@ -310,6 +333,10 @@ struct TOptionsGiven {
   std::optional<std::string> SeedText;
   // "--seed-text" alone, without the text, which may be a secret.
   std::string SeedTextOption;
+  // The options of --check alone: -n and --at-least, and the tier.
+  std::string CheckOnly;
+  bool LineNumbers = false;
+  std::optional<std::string> AtLeast;
   std::size_t Count = 0;  // each option of a group counts
 
   // Takes `name`, spelled `spelling`, with its value (none when it takes
@@ -369,6 +396,17 @@ struct TOptionsGiven {
         SeedText = std::string(*value);
         SeedTextOption = name.Long;
         MainForm = name.Long;
+        break;
+      case EOption::LineNumber:
+        LineNumbers = true;
+        CheckOnly = std::move(spelling);
+        break;
+      case EOption::AtLeast:
+        if (!value || value->empty()) {
+          return "option " + Quoted(spelling) + " needs a tier, such as 4+1 or 3";
+        }
+        AtLeast = std::string(*value);
+        CheckOnly = std::move(spelling);
         break;
       case EOption::Game: {
         if (!value)
@@ -481,6 +519,13 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
     return refuse("options " + Quoted(given.TextForm) + " and " + Quoted(excluded) +
                   " exclude each other");
   }
+  // -n and --at-least go with --check alone.
+  if (!given.CheckOnly.empty() && given.TextFormOption != EOption::Check) {
+    if (given.TextForm.empty())
+      return refuse("option " + Quoted(given.CheckOnly) + " needs --check");
+    return refuse("options " + Quoted(given.TextForm) + " and " + Quoted(given.CheckOnly) +
+                  " exclude each other");
+  }
   std::optional<TGame>& game = given.Game;
   // Empty operands are dropped, but for the draws of --encode (after its
   // mode or game), each refused as an empty draw.
@@ -495,6 +540,14 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
 
   if (!given.TextForm.empty()) {
     const EOption form = given.TextFormOption;
+    // The game as the user typed it, for a hint.
+    std::string typed = operands.empty() ? std::string() : Retyped(operands[0]);
+    if (game) {
+      typed.clear();
+      for (const std::string& argument : given.GameArguments) {
+        typed += (typed.empty() ? "" : " ") + Retyped(argument);
+      }
+    }
     if (!game) {
       if (operands.empty()) {
         return refuse(std::string("expected a mode (L or M), then any ") +
@@ -510,29 +563,55 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
     }
     if (form == EOption::Check) {
       command.Form = EForm::Check;
-      auto winning = ParseDraw(*game, given.CheckDraw);
+      auto winning = ParseWinningDraw(*game, given.CheckDraw);
       if (auto* rule = std::get_if<std::string>(&winning)) {
         return refuse(InvalidDraw(given.CheckDraw, *game, *rule));
       }
-      command.Winning = std::get<std::vector<int>>(std::move(winning));
+      command.Winning = std::get<TWinningDraw>(std::move(winning));
+      // The tier table lists every tier, and the check counts each.
+      const TTiers tiers(*game, command.Winning);
+      if (tiers.TooMany()) {
+        return refuse("cannot check tickets of " + Shortened(game->Name()) + ": it has more than " +
+                      std::to_string(TTiers::kMost) + " tiers, the most a tier table lists");
+      }
+      if (given.AtLeast && !tiers.Find(*given.AtLeast)) {
+        return refuse("invalid tier " + Quoted(*given.AtLeast) + " for " + Shortened(game->Name()) +
+                      " (one the tier table lists, such as " +
+                      tiers.Text(tiers.PrizeOrder().front()) + " or " +
+                      tiers.Text(tiers.PrizeOrder().back()) + ")");
+      }
+      command.LineNumbers = given.LineNumbers;
+      command.AtLeast = std::move(given.AtLeast);
       command.Files.assign(operands.begin(), operands.end());
     } else if (form == EOption::Encode) {
       command.Form = EForm::Encode;
       for (const std::string& text : operands) {
+        if (text == "-") {
+          command.Tickets.push_back(0);
+          continue;
+        }
         // One CR at the end is a line's end, as for a ticket argument.
         auto numbers = ParseDraw(*game, text.ends_with('\r')
                                             ? std::string_view(text).substr(0, text.size() - 1)
                                             : std::string_view(text));
         if (auto* rule = std::get_if<std::string>(&numbers)) {
-          return refuse(InvalidDraw(text, *game, *rule));
+          return refuse(InvalidDraw(text, *game, *rule) +
+                        ReadFromFileHint(given.TextForm, typed, text));
         }
         command.Tickets.push_back(game->Rank(std::get<std::vector<int>>(numbers).data()));
       }
     } else {
       command.Form = EForm::Decode;
       for (const std::string& text : operands) {
+        if (text == "-") {
+          command.Tickets.push_back(0);
+          continue;
+        }
         const std::uint64_t ticket = ParseTicketArgument(text, game->Range());
-        if (ticket == 0) return refuse("invalid ticket " + Quoted(text) + " " + TicketRule(*game));
+        if (ticket == 0) {
+          return refuse("invalid ticket " + Quoted(text) + " " + TicketRule(*game) +
+                        ReadFromFileHint(given.TextForm, typed, text));
+        }
         command.Tickets.push_back(ticket);
       }
     }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/check.h"
 #include "game/game.h"
 #include "game/lottery.h"
 
@@ -40,6 +41,8 @@ std::string TicketRule(const TGame& game);
 // A diagnostic that refuses the draw `text` of `game` for breaking `rule`:
 // "invalid draw '1 2 3' for L: a draw has 6 numbers, this one 3".
 std::string InvalidDraw(std::string_view text, const TGame& game, std::string_view rule);
+// The same for a text already shown as a diagnostic shows it, quoted.
+std::string InvalidDrawShown(std::string_view quoted, const TGame& game, std::string_view rule);
 
 struct TRunRequest {
   std::int32_t Range = 0;  // tickets are drawn from 1..Range; 0 for a game
@@ -67,11 +70,11 @@ TCheckedArguments CheckArguments(std::span<const std::string> arguments);
 // What a command line asks for.
 enum class EForm {
   Draw,     // [--distinct] [--draws] MODE COUNT FILE, or -g GAME COUNT FILE
-  Decode,   // --decode MODE [TICKET...], or -g GAME [TICKET...]
+  Decode,   // --decode MODE [TICKET|-...], or -g GAME [TICKET|-...]
   Help,     // --help
   Version,  // --version
-  Encode,   // --encode MODE [DRAW...], or -g GAME [DRAW...]
-  Check,    // --check DRAW MODE [FILE...], or -g GAME [FILE...]
+  Encode,   // --encode MODE [DRAW|-...], or -g GAME [DRAW|-...]
+  Check,    // [-n] [--at-least TIER] --check DRAW MODE [FILE...], or -g GAME [FILE...]
 };
 
 struct TCommand {
@@ -86,9 +89,13 @@ struct TCommand {
   TRunRequest Run;                          // Draw
   const TLottery* Lottery = nullptr;        // Draw and Decode with a mode
   std::optional<TGame> Game;                // Draw and Decode with -g GAME
-  std::vector<std::uint64_t> Tickets;       // Decode, Encode; none means standard input
-  std::vector<int> Winning;                 // Check: the draw, as ParseDraw gives it
-  std::vector<std::string> Files;           // Check; none means standard input
+  // Decode, Encode: the tickets, in order, 0 where standard input's lines
+  // come ('-'); none means standard input.
+  std::vector<std::uint64_t> Tickets;
+  TWinningDraw Winning;                // Check: the draw, as ParseWinningDraw gives it
+  std::vector<std::string> Files;      // Check; none means standard input
+  bool LineNumbers = false;            // Check: -n
+  std::optional<std::string> AtLeast;  // Check: the tier of --at-least
 };
 
 // Either a command or the reason the command line was refused.
@@ -103,7 +110,8 @@ struct TCheckedCommand {
 // draw of --encode after its mode or game, each refused as an empty draw.
 // Options come first: -u/--distinct, --draws, -g/--game GAME,
 // -q/--quiet, --lf, --random-source FILE, --save-seed FILE, --seed-text TEXT,
-// -d/--decode, --encode, --check DRAW, -h/--help (and /? where `slash_help`), --version.
+// -d/--decode, --encode, --check DRAW, -n/--line-number, --at-least TIER,
+// -h/--help (and /? where `slash_help`), --version.
 // One-letter options group ("-uq"), and -g takes its game attached
 // ("-g6/49") or as the next argument; a long option that takes a value
 // takes it after '=' or as the next argument. The first argument that does

@@ -139,7 +139,14 @@ TEST(CheckCommandLine, FormsAndOptions) {
         return "version";
       case EForm::Check: {
         std::string text = "check " + c.Game->Name() + " of";
-        for (const int number : c.Winning) text.append(" ").append(std::to_string(number));
+        for (const int number : c.Winning.Numbers) text.append(" ").append(std::to_string(number));
+        for (std::size_t pool = 0; pool < c.Winning.Extras.size(); ++pool) {
+          for (const int extra : c.Winning.Extras[pool]) {
+            text.append(" /").append(std::to_string(extra));
+          }
+        }
+        if (c.LineNumbers) text += " -n";
+        if (c.AtLeast) text += " at least " + *c.AtLeast;
         for (const std::string& file : c.Files) text.append(" ").append(file);
         return text;
       }
@@ -335,10 +342,11 @@ TEST(CheckCommandLine, FormsAndOptions) {
       // A game and a mode in the main form; after a game the other forms
       // take tickets, draws and files, whatever their first letter.
       {{"-d", "-g", "6/49", "L", "5"},
-       "refused: invalid ticket 'L' for 6/49 (a whole number from 1 to 13983816)"},
+       "refused: invalid ticket 'L' for 6/49 (a whole number from 1 to 13983816); did you mean "
+       "ticketgen -d -g 6/49 < L?"},
       {{"--encode", "-g", "6/49", "my.txt"},
        "refused: invalid draw 'my.txt' for 6/49: a draw is numbers separated by blanks or commas, "
-       "pools by '+'"},
+       "pools by '+'; did you mean ticketgen --encode -g 6/49 < my.txt?"},
       {{"--check", "1 2 3 4 5 6", "-g", "6/49", "m", "L", "-"}, "check 6/49 of 1 2 3 4 5 6 m L -"},
       // Empty arguments are dropped, but where one stands for a draw.
       {{"L", "", "5", "", "f"}, "draw L 5 f"},

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/quote.h"
 #include "driver/ticket_text.h"
 #include "tests/recording_sink.h"
 
@@ -42,7 +43,7 @@ const TGame kGameL = GameOfLottery(kLotteryL);
 const TGame kGameM = GameOfLottery(kLotteryM);
 
 struct TDecoded {
-  TDecodeOutcome outcome;
+  TReadOutcome outcome;
   std::string out;
 };
 
@@ -55,6 +56,12 @@ TDecoded Decode(const std::string& input, std::size_t piece = 1 << 20,
   decoded.outcome = DecodeStream(game, in, "\n", out, buffer_size);
   decoded.out = sink.All();
   return decoded;
+}
+
+// The refusal of a line of L shown as `shown`, and "..." when `cut`.
+std::string RefusalOfL(const std::string& shown, bool cut = false) {
+  return "invalid ticket " + Quoted(shown) + (cut ? "..." : "") +
+         " for L (a whole number from 1 to 13983816)";
 }
 
 const std::string kOneToThree = "1 2 3 4 5 6\n1 2 3 4 5 7\n1 2 3 4 5 8\n";
@@ -81,7 +88,7 @@ TEST(DecodeStream, LineEndsBlanksAndPieces) {
          {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 20}) {
       for (const std::size_t buffer : {std::size_t{1}, std::size_t{4}, std::size_t{1} << 10}) {
         const TDecoded decoded = Decode(c.input, piece, buffer);
-        EXPECT_EQ(decoded.outcome.Kind, TDecodeOutcome::EKind::Done) << c.what;
+        EXPECT_EQ(decoded.outcome.Kind, TReadOutcome::EKind::Done) << c.what;
         EXPECT_EQ(decoded.out, c.out) << c.what << ", reads of " << piece << ", buffer " << buffer;
       }
     }
@@ -99,15 +106,13 @@ TEST(DecodeStream, StopsAtTheFirstBadLine) {
   };
   const std::string megabyte(1 << 20, '7');
   const Case cases[] = {
-      {"empty", "", "", false},
-      {"only blanks", " \t ", " \t ", false},
       {"zero", "0", "0", false},
       {"one past the range", "13983817", "13983817", false},
       {"a sign", "+5", "+5", false},
       {"letters", "5a", "5a", false},
       {"thirty digits", std::string(30, '9'), std::string(30, '9'), false},
       {"a CR inside", "5\r5", "5\r5", false},
-      {"a megabyte", megabyte, megabyte.substr(0, TTicketText::kShownBytes), true},
+      {"a megabyte", megabyte, megabyte.substr(0, kShownBytes), true},
       // Exactly the bytes shown is not cut; one more is.
       {"64 bytes", std::string(64, '9'), std::string(64, '9'), false},
       {"65 bytes", std::string(65, '9'), std::string(64, '9'), true},
@@ -121,10 +126,9 @@ TEST(DecodeStream, StopsAtTheFirstBadLine) {
   for (const Case& c : cases) {
     for (const std::size_t buffer : {std::size_t{3}, std::size_t{1} << 10}) {
       const TDecoded decoded = Decode("1\r\n2\r\n" + c.bad + "\r\n3\r\n", 1 << 20, buffer);
-      EXPECT_EQ(decoded.outcome.Kind, TDecodeOutcome::EKind::BadLine) << c.what;
+      EXPECT_EQ(decoded.outcome.Kind, TReadOutcome::EKind::BadLine) << c.what;
       EXPECT_EQ(decoded.outcome.Line, 3u) << c.what;
-      EXPECT_EQ(decoded.outcome.Shown, c.shown) << c.what;
-      EXPECT_EQ(decoded.outcome.Cut, c.cut) << c.what;
+      EXPECT_EQ(decoded.outcome.Refusal, RefusalOfL(c.shown, c.cut)) << c.what;
       EXPECT_EQ(decoded.out, "1 2 3 4 5 6\n1 2 3 4 5 7\n") << c.what;
     }
   }
@@ -170,18 +174,21 @@ TEST(DecodeStream, FastPathAgreesWithTheStreamingParser) {
       const std::string what = "line '" + line + "'" + (line_end[0] == '\r' ? " CR LF" : " LF");
       EXPECT_EQ(fast.out, streamed.out) << what;
       EXPECT_EQ(fast.outcome.Kind, streamed.outcome.Kind) << what;
-      EXPECT_EQ(fast.outcome.Shown, streamed.outcome.Shown) << what;
-      // The ticket parser's own answer, on the line without its line end.
+      EXPECT_EQ(fast.outcome.Refusal, streamed.outcome.Refusal) << what;
+      // The ticket parser's own answer, on the line without its line end;
+      // a blank line or a comment is skipped.
       std::string_view text = line;
       if (line_end[0] == '\n' && text.ends_with('\r')) text.remove_suffix(1);
-      EXPECT_EQ(streamed.outcome.Kind, ParseTicket(text, kLotteryL.Range) != 0
-                                           ? TDecodeOutcome::EKind::Done
-                                           : TDecodeOutcome::EKind::BadLine)
+      const auto first = text.find_first_not_of(" \t");
+      const bool skipped = first == std::string_view::npos || text[first] == '#';
+      EXPECT_EQ(streamed.outcome.Kind, skipped || ParseTicket(text, kLotteryL.Range) != 0
+                                           ? TReadOutcome::EKind::Done
+                                           : TReadOutcome::EKind::BadLine)
           << what;
     }
   }
-  EXPECT_EQ(Decode("4294967301\n").outcome.Kind, TDecodeOutcome::EKind::BadLine);
-  EXPECT_EQ(Decode("5:\n").outcome.Kind, TDecodeOutcome::EKind::BadLine);
+  EXPECT_EQ(Decode("4294967301\n").outcome.Kind, TReadOutcome::EKind::BadLine);
+  EXPECT_EQ(Decode("5:\n").outcome.Kind, TReadOutcome::EKind::BadLine);
   EXPECT_EQ(Decode("00000000000000000005\n").out, "1 2 3 4 5 10\n");
 }
 
@@ -200,7 +207,7 @@ TEST(DecodeStream, ByteOrderMarkAndLastCr) {
   const Case cases[] = {
       {"a byte-order mark, CR LF lines", bom + "5\r\n6\r\n", "1 2 3 4 5 10\n1 2 3 4 5 11\n", 0, ""},
       {"a byte-order mark and nothing else", bom, "", 0, ""},
-      {"a byte-order mark, then an empty line", bom + "\n", "", 1, ""},
+      {"a byte-order mark, then an empty line", bom + "\n", "", 0, ""},
       {"two byte-order marks", bom + bom + "5\n", "", 1, bom + "5"},
       {"the start of one",
        "\xEF\xBB"
@@ -216,7 +223,7 @@ TEST(DecodeStream, ByteOrderMarkAndLastCr) {
        "\xEF\xEF\xBB\xBF"
        "5"},
       {"a CR ending the input ends the line", "1\n5\r", "1 2 3 4 5 6\n1 2 3 4 5 10\n", 0, ""},
-      {"a last line of a CR only", "1\n\r", "1 2 3 4 5 6\n", 2, "\r"},
+      {"a last line of a CR only, a blank one", "1\n\r", "1 2 3 4 5 6\n", 0, ""},
       {"a bad last line ending in a CR", "x5\r", "", 1, "x5\r"},
       {"a bad line ending in CR LF", "x5\r\n", "", 1, "x5"},
   };
@@ -228,10 +235,12 @@ TEST(DecodeStream, ByteOrderMarkAndLastCr) {
                                  ", buffer " + std::to_string(buffer);
         EXPECT_EQ(decoded.out, c.out) << what;
         EXPECT_EQ(decoded.outcome.Kind,
-                  c.bad_line == 0 ? TDecodeOutcome::EKind::Done : TDecodeOutcome::EKind::BadLine)
+                  c.bad_line == 0 ? TReadOutcome::EKind::Done : TReadOutcome::EKind::BadLine)
             << what;
-        EXPECT_EQ(decoded.outcome.Line, c.bad_line) << what;
-        EXPECT_EQ(decoded.outcome.Shown, c.shown) << what;
+        if (c.bad_line != 0) {
+          EXPECT_EQ(decoded.outcome.Line, c.bad_line) << what;
+          EXPECT_EQ(decoded.outcome.Refusal, RefusalOfL(c.shown)) << what;
+        }
       }
     }
   }
@@ -240,7 +249,7 @@ TEST(DecodeStream, ByteOrderMarkAndLastCr) {
 TEST(DecodeStream, RangeIsTheLotterys) {
   EXPECT_EQ(Decode("850668\n", 1 << 20, 1 << 10, kGameM).out, "38 39 40 41 42\n");
   const TDecoded decoded = Decode("850669\n", 1 << 20, 1 << 10, kGameM);
-  EXPECT_EQ(decoded.outcome.Kind, TDecodeOutcome::EKind::BadLine);
+  EXPECT_EQ(decoded.outcome.Kind, TReadOutcome::EKind::BadLine);
 }
 
 // A read that fails ends the run after the whole lines before it; a line
@@ -257,8 +266,8 @@ TEST(DecodeStream, AFailedReadIsReportedAfterTheLinesBeforeIt) {
       TScriptedInput in(c.input, piece, {5});
       TRecordingSink sink;
       TTextOutput out(sink, false);
-      const TDecodeOutcome outcome = DecodeStream(kGameL, in, "\n", out);
-      EXPECT_EQ(outcome.Kind, TDecodeOutcome::EKind::ReadFailed) << c.input;
+      const TReadOutcome outcome = DecodeStream(kGameL, in, "\n", out);
+      EXPECT_EQ(outcome.Kind, TReadOutcome::EKind::ReadFailed) << c.input;
       EXPECT_EQ(outcome.Status, TIoStatus{5}) << c.input;
       EXPECT_EQ(sink.All(), c.out) << c.input;
     }
@@ -274,8 +283,8 @@ TEST(DecodeStream, AFailedWriteStopsTheReading) {
   TRecordingSink sink;
   sink.fail_at = 2;
   TTextOutput out(sink, false, 4096);
-  const TDecodeOutcome outcome = DecodeStream(kGameL, in, "\n", out, 4096);
-  EXPECT_EQ(outcome.Kind, TDecodeOutcome::EKind::WriteFailed);
+  const TReadOutcome outcome = DecodeStream(kGameL, in, "\n", out, 4096);
+  EXPECT_EQ(outcome.Kind, TReadOutcome::EKind::WriteFailed);
   EXPECT_EQ(outcome.Status, TIoStatus{ENOSPC});
   EXPECT_LE(in.reads, 4);
 }
@@ -287,14 +296,14 @@ TEST(DecodeStream, DecodedLinesGoOutBeforeWaitingForInput) {
     TScriptedInput in("1\n2\n3\n", 2);
     TRecordingSink sink;
     TTextOutput out(sink, terminal);
-    EXPECT_EQ(DecodeStream(kGameL, in, "\n", out).Kind, TDecodeOutcome::EKind::Done);
+    EXPECT_EQ(DecodeStream(kGameL, in, "\n", out).Kind, TReadOutcome::EKind::Done);
     EXPECT_EQ(sink.writes,
               (std::vector<std::string>{"1 2 3 4 5 6\n", "1 2 3 4 5 7\n", "1 2 3 4 5 8\n"}));
   }
   TScriptedInput in("1\n2\n3\n", 100);
   TRecordingSink sink;
   TTextOutput out(sink, true);
-  EXPECT_EQ(DecodeStream(kGameL, in, "\n", out).Kind, TDecodeOutcome::EKind::Done);
+  EXPECT_EQ(DecodeStream(kGameL, in, "\n", out).Kind, TReadOutcome::EKind::Done);
   EXPECT_EQ(sink.writes.size(), 3u) << "a terminal gets each line in a write of its own";
 }
 
@@ -324,7 +333,7 @@ TEST(DecodeTickets, LongestLinesAtEveryFillLevel) {
       const auto ticket = static_cast<std::uint64_t>(c.ticket);
       const std::uint64_t tickets[] = {ticket, ticket, ticket};
       EXPECT_EQ(DecodeTickets(GameOfLottery(*c.lottery), tickets, c.line_end, out).Kind,
-                TDecodeOutcome::EKind::Done);
+                TReadOutcome::EKind::Done);
       EXPECT_EQ(sink.All(), std::string(fill, 'x') + c.line + c.line + c.line)
           << c.ticket << " after " << fill << " bytes";
       for (const std::string& write : sink.writes) EXPECT_LE(write.size(), kCapacity);
@@ -336,7 +345,7 @@ TEST(DecodeTickets, EachTicketALineThenAFlush) {
   TRecordingSink sink;
   TTextOutput out(sink, false);
   const std::uint64_t tickets[] = {38, 850668};
-  EXPECT_EQ(DecodeTickets(kGameM, tickets, "\r\n", out).Kind, TDecodeOutcome::EKind::Done);
+  EXPECT_EQ(DecodeTickets(kGameM, tickets, "\r\n", out).Kind, TReadOutcome::EKind::Done);
   EXPECT_EQ(sink.writes, (std::vector<std::string>{"1 2 3 4 42\r\n38 39 40 41 42\r\n"}));
 }
 

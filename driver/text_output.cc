@@ -1,3 +1,4 @@
+// The text output's buffer and its writes.
 #include "driver/text_output.h"
 
 #include <algorithm>
@@ -13,6 +14,11 @@ void TTextOutput::Write(std::string_view text) {
     Commit(room + size);
     text.remove_prefix(size);
   }
+}
+
+void TTextOutput::MakeRoom(std::size_t size) {
+  Flush();
+  if (buffer_.size() < size) buffer_.resize(size);
 }
 
 void TTextOutput::Flush() {

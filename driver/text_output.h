@@ -20,11 +20,12 @@ class TTextOutput {
   TTextOutput(TWriteSink& sink, bool line_buffered, std::size_t capacity = kDefaultCapacity)
       : sink_(sink), line_buffered_(line_buffered), buffer_(capacity) {}
 
-  // Room for `size` more bytes (at most the capacity), writing out what is
-  // buffered first if it is short of room: where to put them, then pass
-  // their end to Commit. Null once a write has failed.
+  // Room for `size` more bytes, writing out what is buffered first if it
+  // is short of room (and growing the buffer for more than its capacity):
+  // where to put them, then pass their end to Commit. Null once a write has
+  // failed.
   [[nodiscard]] char* Room(std::size_t size) {
-    if (buffer_.size() - used_ < size) Flush();
+    if (buffer_.size() - used_ < size) MakeRoom(size);
     return status_.Failed() ? nullptr : buffer_.data() + used_;
   }
   void Commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
@@ -43,6 +44,9 @@ class TTextOutput {
   [[nodiscard]] TIoStatus Status() const { return status_; }
 
  private:
+  // Flushes, and grows the buffer to `size` bytes if it is smaller.
+  void MakeRoom(std::size_t size);
+
   TWriteSink& sink_;
   bool line_buffered_;
   TIoStatus status_;

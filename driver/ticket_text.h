@@ -1,45 +1,35 @@
 // Reading a ticket number typed by a user or read from a line of input.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "driver/quote.h"
-
 namespace ticketgen {
-
-// The UTF-8 byte-order mark, which some editors write at the start of a
-// file; the forms that read lines skip it there.
-inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // A ticket number as text: decimal digits, leading zeros allowed, with
 // blanks (spaces and tabs) before and after them; its value must lie in
 // 1..range. Nothing else: no sign, no other character, not empty.
 //
 // The text may arrive in pieces of any size, so a line of any length is
-// read in constant memory, without allocating; only its first kShownBytes
-// are kept, for a diagnostic.
+// read in constant memory, without allocating.
 class TTicketText {
  public:
-  static constexpr std::size_t kShownBytes = ticketgen::kShownBytes;
-
   explicit TTicketText(std::uint64_t range) : range_(range) {}
 
   // Adds the next bytes of the text.
   void Add(std::string_view bytes);
 
-  // Adds `bytes` to the shown text only, as bytes that were in the input
-  // but are not part of the ticket number.
-  void Show(std::string_view bytes);
-
   // The ticket number of the text so far, or 0 when it is not one.
   [[nodiscard]] std::uint64_t Ticket() const;
 
-  // The first kShownBytes of the text, and whether more followed.
-  [[nodiscard]] std::string_view Shown() const { return {shown_.data(), shown_size_}; }
-  [[nodiscard]] bool Cut() const { return cut_; }
+  // Whether the text so far is a number, one run of digits with blanks
+  // around it only, whatever its value.
+  [[nodiscard]] bool IsNumber() const {
+    return state_ == EState::Digits || state_ == EState::After;
+  }
+
+  // Whether no bytes added can make the text a ticket number.
+  [[nodiscard]] bool Hopeless() const { return state_ == EState::Bad || above_; }
 
  private:
   enum class EState { Before, Digits, After, Bad };
@@ -49,53 +39,33 @@ class TTicketText {
   // The digits' value so far, while it is within range_.
   std::uint64_t value_ = 0;
   bool above_ = false;  // the digits' value is past range_
-  std::array<char, kShownBytes> shown_{};
-  std::size_t shown_size_ = 0;
-  bool cut_ = false;
 };
 
 // The ticket number `text` holds, or 0 when it holds none of 1..range.
 std::uint64_t ParseTicket(std::string_view text, std::uint64_t range);
 
+// The common line of ticket numbers at `at`, read whole from a buffer
+// whose bytes end at `end`, where a LF stands past them: 1 to 19 digits of
+// a ticket in 1..range (below 10^19, so the value cannot overflow), then LF
+// or CR LF before `end`. Its ticket and where the next line starts; null
+// for any other line, which is read as TTicketText reads it.
+inline const char* CommonTicketLine(const char* at, const char* end, std::uint64_t range,
+                                    std::uint64_t* ticket) {
+  const char* const start = at;
+  std::uint64_t value = 0;
+  while (static_cast<unsigned char>(*at - '0') < 10) {
+    value = value * 10 + static_cast<std::uint64_t>(*at++ - '0');
+  }
+  const auto digits = at - start;
+  at += *at == '\r' ? 1 : 0;
+  if (*at != '\n' || at >= end || digits < 1 || digits > 19 || value - 1 >= range) return nullptr;
+  *ticket = value;
+  return at + 1;
+}
+
 // A ticket number given as an argument: as ParseTicket, with one CR at its
 // end taken for the end of a line, as on standard input. So the tool's own
 // CR LF lines, split into arguments at their LF (by xargs), read as they are.
 std::uint64_t ParseTicketArgument(std::string_view text, std::uint64_t range);
-
-// One line of input, read as a ticket number: the line end (LF, with a CR
-// directly before it, or the end of the input after a CR) is not part of
-// it. Its bytes arrive in pieces; a CR at the end of a piece is held back
-// until it is known whether the line ends after it. A CR that ends the
-// input ends the line too, so a file cut between the CR and the LF of its
-// last line still ends in a whole ticket; it stays in the shown text,
-// since no LF made it part of a line end.
-//
-// On the input's first line a UTF-8 byte-order mark (EF BB BF), as some
-// editors write at the start of a file, is skipped; anywhere else it is
-// text like any other.
-class TTicketLine {
- public:
-  // `first`: the input's first line.
-  explicit TTicketLine(std::uint64_t range, bool first = false) : text_(range), bom_open_(first) {}
-
-  // Adds the next bytes of the line, without its LF.
-  void Add(std::string_view bytes);
-
-  // The line has ended, at a LF or, when `input_ended`, at the end of the
-  // input.
-  void End(bool input_ended);
-
-  // The line is complete: its ticket number, or 0 when it is not one.
-  [[nodiscard]] std::uint64_t Ticket() const { return text_.Ticket(); }
-  [[nodiscard]] const TTicketText& Text() const { return text_; }
-
- private:
-  TTicketText text_;
-  bool held_cr_ = false;
-  // Whether the line's bytes so far may still be the start of a byte-order
-  // mark, and how many of its bytes they are.
-  bool bom_open_;
-  std::size_t bom_matched_ = 0;
-};
 
 }  // namespace ticketgen

@@ -53,49 +53,5 @@ TEST(ParseTicket, DigitsWithBlanksAroundAndInRange) {
   EXPECT_EQ(ParseTicket("850669", kRangeM), 0);
 }
 
-// A line that arrives in pieces reads the same wherever it is cut, and a CR
-// is part of the line end only as its last byte.
-TEST(TTicketLine, SameTicketWhereverTheLineIsCut) {
-  struct Case {
-    std::string line;  // without its LF
-    std::int32_t ticket;
-  };
-  const Case cases[] = {
-      {"12345\r", 12345},
-      {" 12345 \r", 12345},
-      {"12345", 12345},
-      {"123\r45", 0},
-      {"12345\r\r", 0},
-      {"\r", 0},
-      {"", 0},
-      {"12345 x\r", 0},
-  };
-  for (const Case& c : cases) {
-    for (std::size_t cut = 0; cut <= c.line.size(); ++cut) {
-      for (std::size_t second = cut; second <= c.line.size(); ++second) {
-        TTicketLine line(kRangeL);
-        line.Add(c.line.substr(0, cut));
-        line.Add(c.line.substr(cut, second - cut));
-        line.Add(c.line.substr(second));
-        EXPECT_EQ(line.Ticket(), c.ticket) << "'" << c.line << "' cut at " << cut << ", " << second;
-      }
-    }
-  }
-}
-
-TEST(TTicketText, KeepsTheFirstBytesForADiagnostic) {
-  TTicketText text(kRangeL);
-  const std::string start(TTicketText::kShownBytes - 1, 'a');
-  text.Add(start);
-  EXPECT_EQ(text.Shown(), start);
-  EXPECT_FALSE(text.Cut());
-  text.Add("bc");
-  EXPECT_EQ(text.Shown(), start + "b");
-  EXPECT_TRUE(text.Cut());
-  for (int i = 0; i < 1000; ++i) text.Add(std::string(1000, 'z'));
-  EXPECT_EQ(text.Shown().size(), TTicketText::kShownBytes);
-  EXPECT_EQ(text.Ticket(), 0);
-}
-
 }  // namespace
 }  // namespace ticketgen

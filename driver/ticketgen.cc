@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "CryptAPI2/crypt_api2.h"
@@ -21,6 +22,7 @@
 #include "driver/quote.h"
 #include "driver/run.h"
 #include "driver/text_output.h"
+#include "driver/ticket_text.h"
 #include "driver/version.h"
 #include "game/game.h"
 #include "hash/seed_text.h"
@@ -91,15 +93,23 @@ constexpr std::string_view kHelp =
     "                  in the manual); quote TEXT in single quotes in a shell\n"
 #endif
     "  -d, --decode    print the numbers of each TICKET, or of each line of\n"
-    "                  standard input, ascending, one draw per line\n"
+    "                  standard input (-), ascending, one draw per line\n"
     "      --encode    print the ticket number of each DRAW, or of each line of\n"
-    "                  standard input: each pool's numbers in any order,\n"
+    "                  standard input (-): each pool's numbers in any order,\n"
     "                  separated by blanks or commas, pools by + (\"1,2,3,4,5+6,7\")\n"
     "      --check DRAW\n"
     "                  print how many numbers of each ticket in each FILE (or\n"
-    "                  standard input; ticket numbers or draws) match DRAW,\n"
-    "                  then the count of tickets of each tier and the count\n"
-    "                  expected of as many random tickets\n"
+    "                  standard input, -; ticket numbers or draws) match DRAW,\n"
+    "                  then the tiers in prize order, rarest first: the count\n"
+    "                  of tickets, the count expected of as many random\n"
+    "                  tickets, and the odds; a pool's extra numbers, such as\n"
+    "                  a bonus ball, follow its numbers after / (\"1 2 3 4 5 6 / 7\")\n"
+    "  -n, --line-number\n"
+    "                  with --check, begin each ticket's line with its line\n"
+    "                  number (and the file's name, of several)\n"
+    "      --at-least TIER\n"
+    "                  with --check, print only the tickets of TIER, as the\n"
+    "                  table writes it (4+1, 5/1, 3), or a rarer one\n"
 #ifdef _WIN32
     "  -h, --help, /?  print this help\n"
 #else
@@ -107,6 +117,8 @@ constexpr std::string_view kHelp =
 #endif
     "      --version   print the version\n"
     "  --              end the options\n"
+    "\n"
+    "The forms that read lines skip blank lines and lines that begin with #.\n"
     "\n"
     "Exit status: 0 success; 1 the random source, memory, the file, a write, a\n"
     "read or an input line failed; 2 the command line was refused.\n"
@@ -214,67 +226,70 @@ int PrintText(std::string_view text, platform::EStandardOutput standard_output) 
   return out.Status().Failed() ? StandardOutputFailed(out.Status()) : 0;
 }
 
-int RunDecode(const TCommand& command, platform::EStandardOutput standard_output,
-              bool input_closed) {
-  const TGame& game = *command.Game;
-  THandleSink sink(standard_output);
-  TTextOutput out(sink, platform::IsTerminal(platform::StandardOutput()),
-                  std::max(TTextOutput::kDefaultCapacity, game.MaxLine()));
-  TStandardInput in(input_closed);
-  const TDecodeOutcome outcome =
-      command.Tickets.empty() ? DecodeStream(game, in, platform::kTextLineEnd, out)
-                              : DecodeTickets(game, command.Tickets, platform::kTextLineEnd, out);
+// The exit status after the reading of `input` ("standard input" or a
+// file's name, quoted) ended: every form that reads lines reports here.
+// A last line without a line end is read as it is, with a warning, since a
+// cut file ends so.
+int ReadEnded(const TReadOutcome& outcome, std::string_view input, TTextOutput& out) {
   switch (outcome.Kind) {
-    case TDecodeOutcome::EKind::Done:
+    case TReadOutcome::EKind::Done:
+      if (outcome.Line != 0) {
+        out.Flush();
+        if (out.Status().Failed()) return StandardOutputFailed(out.Status());
+        WriteStandardError(Diagnostic(std::string(input) + ", line " +
+                                      std::to_string(outcome.Line) +
+                                      ": the last line has no line end; is the file cut short?"));
+      }
       return 0;
-    case TDecodeOutcome::EKind::BadLine:
-      WriteStandardError(Diagnostic("standard input, line " + std::to_string(outcome.Line) +
-                                    ": invalid ticket " + Quoted(outcome.Shown) +
-                                    (outcome.Cut ? "..." : "") + " " + TicketRule(game)));
-      return 1;
-    case TDecodeOutcome::EKind::ReadFailed:
-      WriteStandardError(
-          Diagnostic(outcome.Status == kStdinNotOpen
-                         ? "read error: standard input is closed"
-                         : "read error: " + platform::ErrorText(outcome.Status.Code)));
-      return 1;
-    case TDecodeOutcome::EKind::WriteFailed:
-      break;
-  }
-  return StandardOutputFailed(outcome.Status);
-}
-
-// The exit status after a run of --encode or --check ended, reading `input`
-// ("standard input" or a file's name, quoted).
-int LinesEnded(const TLinesOutcome& outcome, std::string_view input) {
-  switch (outcome.Kind) {
-    case TLinesOutcome::EKind::Done:
-      return 0;
-    case TLinesOutcome::EKind::BadLine:
+    case TReadOutcome::EKind::BadLine:
       WriteStandardError(Diagnostic(std::string(input) + ", line " + std::to_string(outcome.Line) +
                                     ": " + outcome.Refusal));
       return 1;
-    case TLinesOutcome::EKind::ReadFailed:
+    case TReadOutcome::EKind::ReadFailed:
       WriteStandardError(Diagnostic(outcome.Status == kStdinNotOpen
                                         ? "read error: standard input is closed"
                                         : "read error: " + std::string(input) + ": " +
                                               platform::ErrorText(outcome.Status.Code)));
       return 1;
-    case TLinesOutcome::EKind::WriteFailed:
+    case TReadOutcome::EKind::WriteFailed:
       break;
   }
   return StandardOutputFailed(outcome.Status);
 }
 
-int RunEncode(const TCommand& command, platform::EStandardOutput standard_output,
-              bool input_closed) {
+// --decode and --encode: the tickets of the arguments, standard input's
+// lines where a '-' stands (or without arguments), all through one output.
+int RunDecodeOrEncode(const TCommand& command, platform::EStandardOutput standard_output,
+                      bool input_closed) {
+  const TGame& game = *command.Game;
+  const bool decode = command.Form == EForm::Decode;
   THandleSink sink(standard_output);
-  TTextOutput out(sink, platform::IsTerminal(platform::StandardOutput()));
+  TTextOutput out(sink, platform::IsTerminal(platform::StandardOutput()),
+                  std::max(TTextOutput::kDefaultCapacity, game.MaxLine()));
   TStandardInput in(input_closed);
-  return LinesEnded(command.Tickets.empty()
-                        ? EncodeStream(*command.Game, in, platform::kTextLineEnd, out)
-                        : WriteTicketNumbers(command.Tickets, platform::kTextLineEnd, out),
-                    "standard input");
+  const std::vector<std::uint64_t> standard_input_only{0};
+  const std::span<const std::uint64_t> tickets =
+      command.Tickets.empty() ? std::span(standard_input_only) : std::span(command.Tickets);
+  for (std::size_t at = 0; at < tickets.size();) {
+    if (tickets[at] == 0) {
+      ++at;
+      const TReadOutcome outcome = decode ? DecodeStream(game, in, platform::kTextLineEnd, out)
+                                          : EncodeStream(game, in, platform::kTextLineEnd, out);
+      if (const int status = ReadEnded(outcome, "standard input", out)) return status;
+      continue;
+    }
+    const std::size_t run =
+        static_cast<std::size_t>(
+            std::find(tickets.begin() + static_cast<std::ptrdiff_t>(at), tickets.end(), 0) -
+            tickets.begin()) -
+        at;
+    const auto some = tickets.subspan(at, run);
+    at += run;
+    const TReadOutcome outcome = decode ? DecodeTickets(game, some, platform::kTextLineEnd, out)
+                                        : WriteTicketNumbers(some, platform::kTextLineEnd, out);
+    if (const int status = ReadEnded(outcome, "standard input", out)) return status;
+  }
+  return 0;
 }
 
 // An input file of --check.
@@ -294,35 +309,71 @@ class TFileInput final : public TByteSource {
   platform::TFileHandle handle_;
 };
 
+// "; to check one ticket: echo 72161523 | ticketgen --check "..." L" when
+// the file `name`, which does not exist, reads as a ticket or a draw of the
+// game, else nothing.
+std::string CheckOneTicketHint(const TCommand& command, const std::string& name, int error) {
+  const TGame& game = *command.Game;
+  if (platform::ErrorMeaning(error) != platform::EErrorMeaning::FileNotFound) return {};
+  if (ParseTicket(name, game.Range()) == 0 &&
+      !std::holds_alternative<std::vector<int>>(ParseDraw(game, name))) {
+    return {};
+  }
+  // The winning draw as it was given, in numbers: each pool's main ones,
+  // then '/' and its extras.
+  std::string draw;
+  const int* number = command.Winning.Numbers.data();
+  for (std::size_t pool = 0; pool < game.Pools().size(); ++pool) {
+    if (pool > 0) draw += " +";
+    for (const int* end = number + game.Pools()[pool].Drawn; number != end; ++number) {
+      draw.append(" ").append(std::to_string(*number));
+    }
+    if (pool < command.Winning.Extras.size() && !command.Winning.Extras[pool].empty()) {
+      draw += " /";
+      for (const int extra : command.Winning.Extras[pool]) {
+        draw.append(" ").append(std::to_string(extra));
+      }
+    }
+  }
+  const bool plain = name.find_first_not_of("0123456789") == std::string::npos;
+  const std::string lottery = game.Name().size() == 1 ? game.Name() : "-g " + game.Name();
+  return "; to check one ticket: echo " + (plain ? name : "\"" + name + "\"") +
+         " | ticketgen --check \"" + draw.substr(1) + "\" " + lottery;
+}
+
 int RunCheck(const TCommand& command, platform::EStandardOutput standard_output,
              bool input_closed) {
   THandleSink sink(standard_output);
   TTextOutput out(sink, platform::IsTerminal(platform::StandardOutput()));
-  TChecker checker(*command.Game, command.Winning, platform::kTextLineEnd, out);
+  TChecker checker(*command.Game, command.Winning, platform::kTextLineEnd, out,
+                   {command.LineNumbers, command.AtLeast});
   TStandardInput standard_input(input_closed);
-  if (command.Files.empty()) {
-    if (const int status = LinesEnded(checker.Read(standard_input), "standard input")) {
-      return status;
-    }
-  }
-  for (const std::string& name : command.Files) {
+  const std::vector<std::string> standard_input_only{"-"};
+  const std::vector<std::string>& files =
+      command.Files.empty() ? standard_input_only : command.Files;
+  // -n names the input where there are several, as grep -n does.
+  const bool named = files.size() > 1;
+  for (const std::string& name : files) {
     if (name == "-") {
-      if (const int status = LinesEnded(checker.Read(standard_input), "standard input")) {
-        return status;
-      }
+      const TReadOutcome outcome =
+          checker.Read(standard_input, named ? "(standard input)" : std::string_view());
+      if (const int status = ReadEnded(outcome, "standard input", out)) return status;
       continue;
     }
     platform::TFileHandle handle{};
     if (const int error = platform::OpenInputFile(name, &handle)) {
       out.Flush();
-      WriteStandardError(
-          Diagnostic("cannot open " + Quoted(name) + ": " + platform::ErrorText(error)));
+      WriteStandardError(Diagnostic("cannot open " + Quoted(name) + ": " +
+                                    platform::ErrorText(error) +
+                                    CheckOneTicketHint(command, name, error)));
       return out.Status().Failed() ? StandardOutputFailed(out.Status()) : 1;
     }
     TFileInput file(handle);
-    if (const int status = LinesEnded(checker.Read(file), Quoted(name))) return status;
+    const TReadOutcome outcome =
+        checker.Read(file, named ? std::string_view(name) : std::string_view());
+    if (const int status = ReadEnded(outcome, Quoted(name), out)) return status;
   }
-  return LinesEnded(checker.Finish(), "standard input");
+  return ReadEnded(checker.Finish(), "standard input", out);
 }
 
 // The run's outputs, open: the file and how it is written, and how standard
@@ -574,9 +625,8 @@ int Run(int argc, const char* const* argv) {
     case EForm::Version:
       return PrintText(kVersion, standard_output);
     case EForm::Decode:
-      return RunDecode(command, standard_output, streams.InputClosed);
     case EForm::Encode:
-      return RunEncode(command, standard_output, streams.InputClosed);
+      return RunDecodeOrEncode(command, standard_output, streams.InputClosed);
     case EForm::Check:
       return RunCheck(command, standard_output, streams.InputClosed);
     case EForm::Draw:

@@ -1,9 +1,13 @@
+// Draws as text, the tiers of a game against a winning draw, and the tier
+// table.
 #include "game/check.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <iterator>
 #include <numeric>
+
+#include "game/fraction.h"
 
 namespace ticketgen {
 namespace {
@@ -16,149 +20,275 @@ std::string InPool(const TGame& game, std::size_t pool) {
   return " in pool " + std::to_string(pool + 1);
 }
 
+// C(n, k), for counts known to fit.
+std::uint64_t Binomial(int n, int k) {
+  bool too_many = false;
+  return k < 0 || k > n ? 0 : CountOfDraws(k, n, &too_many);
+}
+
 }  // namespace
 
+TDrawText::TDrawText(const TGame& game, bool extras) : game_(game), extras_allowed_(extras) {
+  Clear();
+}
+
+void TDrawText::Clear() {
+  pool_ = 0;
+  broken_ = EBreak::None;
+  broken_pool_ = 0;
+  broken_count_ = 0;
+  main_count_ = 0;
+  extra_count_ = 0;
+  in_extras_ = false;
+  in_number_ = false;
+  value_ = 0;
+  numbers_.clear();
+  extras_.resize(game_.Pools().size());
+  for (std::vector<int>& extras : extras_) extras.clear();
+  pool_start_ = 0;
+}
+
+void TDrawText::Break(EBreak rule) {
+  if (broken_ != EBreak::None) return;
+  broken_ = rule;
+  broken_pool_ = pool_;
+  broken_count_ = rule == EBreak::Extras ? extra_count_ : main_count_;
+}
+
+void TDrawText::Number(char digit) {
+  in_number_ = true;
+  value_ = std::min(value_ * 10 + (digit - '0'), kMaxPoolSize + 1);
+}
+
+void TDrawText::EndNumber() {
+  if (!in_number_) return;
+  in_number_ = false;
+  const int value = value_;
+  value_ = 0;
+  const TPool& pool = game_.Pools()[pool_];
+  if (value < 1 || value > pool.Size) {
+    Break(EBreak::Range);
+  } else if (in_extras_) {
+    if (extra_count_ < static_cast<std::size_t>(pool.Size - pool.Drawn)) {
+      extras_[pool_].push_back(value);
+    }
+    ++extra_count_;
+  } else {
+    if (main_count_ < static_cast<std::size_t>(pool.Drawn)) numbers_.push_back(value);
+    ++main_count_;
+  }
+}
+
+void TDrawText::EndPool() {
+  if (pool_ < game_.Pools().size() && broken_ == EBreak::None) {
+    const TPool& pool = game_.Pools()[pool_];
+    std::vector<int>& extras = extras_[pool_];
+    if (main_count_ != static_cast<std::size_t>(pool.Drawn)) {
+      Break(EBreak::Count);
+    } else if (in_extras_ && (extra_count_ == 0 ||
+                              extra_count_ > static_cast<std::size_t>(pool.Size - pool.Drawn))) {
+      Break(EBreak::Extras);
+    } else {
+      const auto begin = numbers_.begin() + static_cast<std::ptrdiff_t>(pool_start_);
+      std::sort(begin, numbers_.end());
+      std::sort(extras.begin(), extras.end());
+      std::vector<int> all(begin, numbers_.end());
+      all.insert(all.end(), extras.begin(), extras.end());
+      std::sort(all.begin(), all.end());
+      if (std::adjacent_find(all.begin(), all.end()) != all.end()) Break(EBreak::Twice);
+    }
+  }
+  main_count_ = 0;
+  extra_count_ = 0;
+  in_extras_ = false;
+  pool_start_ = numbers_.size();
+}
+
+void TDrawText::Add(std::string_view bytes) {
+  const std::size_t pools = game_.Pools().size();
+  for (const char c : bytes) {
+    if (c == '+') {
+      EndNumber();
+      EndPool();
+      ++pool_;
+      continue;
+    }
+    // Past the game's pools, or past a rule broken, only the pools count.
+    if (pool_ >= pools || broken_ != EBreak::None) continue;
+    if (c >= '0' && c <= '9') {
+      Number(c);
+      continue;
+    }
+    EndNumber();
+    if (IsSeparator(c)) continue;
+    if (c == '/' && extras_allowed_) {
+      if (in_extras_) Break(EBreak::Slash);
+      in_extras_ = true;
+      continue;
+    }
+    Break(EBreak::Character);
+  }
+}
+
+bool TDrawText::End() {
+  if (pool_ < game_.Pools().size()) {
+    EndNumber();
+    EndPool();
+  }
+  if (pool_ + 1 != game_.Pools().size()) {
+    broken_ = EBreak::Pools;
+    broken_count_ = pool_ + 1;
+  }
+  return broken_ == EBreak::None;
+}
+
+std::string TDrawText::Rule() const {
+  const std::vector<TPool>& pools = game_.Pools();
+  const std::string in_pool = InPool(game_, broken_pool_);
+  const TPool& pool = pools[std::min(broken_pool_, pools.size() - 1)];
+  switch (broken_) {
+    case EBreak::None:
+      break;
+    case EBreak::Pools:
+      return "a draw has " + std::to_string(pools.size()) +
+             (pools.size() == 1 ? " pool" : " pools joined by '+'") + ", this one " +
+             std::to_string(broken_count_);
+    case EBreak::Character:
+      return extras_allowed_
+                 ? "a draw is numbers separated by blanks or commas, pools by '+', extras after '/'"
+                 : "a draw is numbers separated by blanks or commas, pools by '+'";
+    case EBreak::Range:
+      return "each number lies in 1.." + std::to_string(pool.Size) + in_pool;
+    case EBreak::Count:
+      return "a draw has " + std::to_string(pool.Drawn) + " numbers" + in_pool + ", this one " +
+             std::to_string(broken_count_);
+    case EBreak::Extras:
+      if (pool.Size == pool.Drawn) {
+        return "a draw has no extra numbers" + in_pool + ": all " + std::to_string(pool.Size) +
+               " are drawn";
+      }
+      return "a draw has 1 to " + std::to_string(pool.Size - pool.Drawn) +
+             " extra numbers after '/'" + in_pool + ", this one " + std::to_string(broken_count_);
+    case EBreak::Slash:
+      return "the extra numbers follow a single '/'" + in_pool;
+    case EBreak::Twice:
+      return "no number is drawn twice" + in_pool;
+  }
+  return {};
+}
+
 std::variant<std::vector<int>, std::string> ParseDraw(const TGame& game, std::string_view text) {
-  const std::vector<TPool>& pools = game.Pools();
-  const auto pieces = static_cast<std::size_t>(std::count(text.begin(), text.end(), '+')) + 1;
-  if (pieces != pools.size()) {
-    return "a draw has " + std::to_string(pools.size()) + (pools.size() == 1 ? " pool" : " pools") +
-           (pools.size() == 1 ? "" : " joined by '+'") + ", this one " + std::to_string(pieces);
-  }
-  std::vector<int> numbers;
-  std::string_view rest = text;
-  for (std::size_t pool = 0; pool < pools.size(); ++pool) {
-    const std::size_t plus = rest.find('+');
-    const std::string_view piece = rest.substr(0, plus);
-    rest.remove_prefix(plus == std::string_view::npos ? rest.size() : plus + 1);
-    const auto first = numbers.size();
-    for (std::size_t at = 0; at < piece.size();) {
-      if (IsSeparator(piece[at])) {
-        ++at;
-        continue;
-      }
-      if (piece[at] < '0' || piece[at] > '9') {
-        return "a draw is numbers separated by blanks or commas, pools by '+'";
-      }
-      int value = 0;
-      for (; at < piece.size() && piece[at] >= '0' && piece[at] <= '9'; ++at) {
-        value = std::min(value * 10 + (piece[at] - '0'), kMaxPoolSize + 1);
-      }
-      if (value < 1 || value > pools[pool].Size) {
-        return "each number lies in 1.." + std::to_string(pools[pool].Size) + InPool(game, pool);
-      }
-      numbers.push_back(value);
-    }
-    const auto drawn = numbers.size() - first;
-    if (drawn != static_cast<std::size_t>(pools[pool].Drawn)) {
-      return "a draw has " + std::to_string(pools[pool].Drawn) + " numbers" + InPool(game, pool) +
-             ", this one " + std::to_string(drawn);
-    }
-    const auto begin = numbers.begin() + static_cast<std::ptrdiff_t>(first);
-    std::sort(begin, numbers.end());
-    if (std::adjacent_find(begin, numbers.end()) != numbers.end()) {
-      return "no number is drawn twice" + InPool(game, pool);
-    }
-  }
-  return numbers;
+  TDrawText draw(game, false);
+  draw.Add(text);
+  if (!draw.End()) return draw.Rule();
+  return draw.Numbers();
 }
 
-TMatcher::TMatcher(const TGame& game, const std::vector<int>& winning) {
-  const int* number = winning.data();
-  for (const TPool& pool : game.Pools()) {
-    TPoolMatch& match = pools_.emplace_back();
-    match.Drawn = pool.Drawn;
-    match.Radix = static_cast<std::size_t>(pool.Drawn) + 1;
-    match.Winning.assign(static_cast<std::size_t>(pool.Size) + 1, 0);
-    for (const int* end = number + pool.Drawn; number != end; ++number) {
-      match.Winning[static_cast<std::size_t>(*number)] = 1;
+std::variant<TWinningDraw, std::string> ParseWinningDraw(const TGame& game, std::string_view text) {
+  TDrawText draw(game, true);
+  draw.Add(text);
+  if (!draw.End()) return draw.Rule();
+  return TWinningDraw{draw.Numbers(), draw.Extras()};
+}
+
+TTiers::TTiers(const TGame& game, const TWinningDraw& winning) {
+  // Each pool's tiers m/e, in index order, and their tickets.
+  struct TPoolTier {
+    int Main;
+    int Extra;
+    std::uint64_t Tickets;
+  };
+  std::vector<std::vector<TPoolTier>> pool_tiers;
+  std::vector<bool> has_extras;
+  std::size_t size = 1;
+  const int* number = winning.Numbers.data();
+  for (std::size_t p = 0; p < game.Pools().size(); ++p) {
+    const TPool& shape = game.Pools()[p];
+    static const std::vector<int> kNone;
+    const std::vector<int>& extras = p < winning.Extras.size() ? winning.Extras[p] : kNone;
+    const int k = shape.Drawn;
+    const int e_drawn = static_cast<int>(extras.size());
+    const int others = shape.Size - k - e_drawn;
+    TPoolTiers& pool = pools_.emplace_back();
+    pool.Drawn = k;
+    pool.Weight.assign(static_cast<std::size_t>(shape.Size) + 1, 0);
+    for (const int* end = number + k; number != end; ++number) {
+      pool.Weight[static_cast<std::size_t>(*number)] = 1;
     }
-    tiers_ *= match.Radix;
-  }
-}
-
-std::vector<int> TMatcher::Matches(std::size_t tier) const {
-  std::vector<int> matches(pools_.size());
-  for (std::size_t pool = pools_.size(); pool-- > 0;) {
-    matches[pool] = static_cast<int>(tier % pools_[pool].Radix);
-    tier /= pools_[pool].Radix;
-  }
-  return matches;
-}
-
-std::string MatchesText(const std::vector<int>& matches) {
-  std::string text;
-  for (const int matched : matches) {
-    if (!text.empty()) text += '+';
-    text += std::to_string(matched);
-  }
-  return text;
-}
-
-std::vector<std::vector<int>> TiersOf(const TGame& game) {
-  std::vector<std::vector<int>> tiers{{}};
-  for (const TPool& pool : game.Pools()) {
-    std::vector<std::vector<int>> longer;
-    for (const std::vector<int>& tier : tiers) {
-      for (int matched = pool.Drawn; matched >= std::max(0, 2 * pool.Drawn - pool.Size);
-           --matched) {
-        longer.push_back(tier);
-        longer.back().push_back(matched);
+    for (const int extra : extras) pool.Weight[static_cast<std::size_t>(extra)] = 1u << 16;
+    pool.Base.assign(static_cast<std::size_t>(k) + 1, 0);
+    std::vector<TPoolTier> tiers;
+    // A ticket's K numbers: m of the main ones, e of the extras and the
+    // rest of the others, each count within what there is.
+    for (int m = k; m >= std::max(0, 2 * k - shape.Size); --m) {
+      const int rest = k - m;
+      const int most = std::min(e_drawn, rest);
+      pool.Base[static_cast<std::size_t>(m)] = tiers.size() + static_cast<std::size_t>(most);
+      for (int e = most; e >= std::max(0, rest - others); --e) {
+        tiers.push_back({m, e, Binomial(k, m) * Binomial(e_drawn, e) * Binomial(others, rest - e)});
       }
     }
-    tiers = std::move(longer);
+    pool.Tiers = tiers.size();
+    pool_tiers.push_back(std::move(tiers));
+    has_extras.push_back(e_drawn > 0);
+    if (pool.Tiers > kMost / size) {
+      too_many_ = true;
+      pools_.clear();
+      return;
+    }
+    size *= pool.Tiers;
   }
-  return tiers;
+  texts_.resize(size);
+  tickets_.resize(size);
+  for (std::size_t tier = 0; tier < size; ++tier) {
+    std::string text;
+    std::uint64_t tickets = 1;
+    std::size_t stride = size;
+    for (std::size_t p = 0; p < pools_.size(); ++p) {
+      stride /= pools_[p].Tiers;
+      const TPoolTier& pool = pool_tiers[p][tier / stride % pools_[p].Tiers];
+      if (p > 0) text += '+';
+      text += std::to_string(pool.Main);
+      if (has_extras[p]) text.append("/").append(std::to_string(pool.Extra));
+      tickets *= pool.Tickets;
+    }
+    texts_[tier] = std::move(text);
+    tickets_[tier] = tickets;
+  }
+  prize_order_.resize(size);
+  std::iota(prize_order_.begin(), prize_order_.end(), std::size_t{0});
+  std::stable_sort(prize_order_.begin(), prize_order_.end(),
+                   [&](std::size_t a, std::size_t b) { return tickets_[a] < tickets_[b]; });
+  ranks_.resize(size);
+  for (std::size_t rank = 0; rank < size; ++rank) ranks_[prize_order_[rank]] = rank;
 }
 
-std::string ExpectedText(const TGame& game, const std::vector<int>& matches,
-                         std::uint64_t tickets) {
-  // The odds are A / R: A the product over the pools of
-  // C(K, m) C(N - K, K - m), the tickets of that tier, and R the game's
-  // range. With g = gcd(A, R), tickets x A / R is an integer exactly when
-  // R / g divides the tickets, and then at most the tickets.
-  std::uint64_t tier_tickets = 1;
-  bool too_many = false;
-  for (std::size_t pool = 0; pool < matches.size(); ++pool) {
-    const TPool& shape = game.Pools()[pool];
-    tier_tickets *= CountOfDraws(matches[pool], shape.Drawn, &too_many) *
-                    CountOfDraws(shape.Drawn - matches[pool], shape.Size - shape.Drawn, &too_many);
-  }
-  // A game has at least one ticket, so g and R / g are at least 1.
-  const std::uint64_t range = std::max(game.Range(), std::uint64_t{1});
-  const std::uint64_t common = std::gcd(tier_tickets, range);
-  const std::uint64_t denominator = range / common;
-  if (tickets % denominator == 0) {
-    return std::to_string(tickets / denominator * (tier_tickets / common));
-  }
-  const long double expected = static_cast<long double>(tickets) *
-                               static_cast<long double>(tier_tickets) /
-                               static_cast<long double>(range);
-  // Three significant figures with their trailing zeros kept ("1.20",
-  // "2.00"), so that a count that is not exact never reads as an integer;
-  // only a point that nothing follows ("870.") is dropped.
-  std::array<char, 64> text{};
-  const int size = std::snprintf(text.data(), text.size(), "%#.3Lg", expected);
-  std::string shown(text.data(), static_cast<std::size_t>(std::max(size, 0)));
-  if (shown.ends_with('.')) shown.pop_back();
-  return shown;
+std::optional<std::size_t> TTiers::Find(std::string_view text) const {
+  const auto found = std::find(texts_.begin(), texts_.end(), text);
+  if (found == texts_.end()) return std::nullopt;
+  return static_cast<std::size_t>(found - texts_.begin());
 }
 
-std::string TierTable(const TGame& game, const std::vector<std::uint64_t>& counts,
-                      std::string_view line_end) {
-  std::vector<std::array<std::string, 3>> rows{{"matched", "tickets", "expected"}};
+std::string OddsText(std::uint64_t tickets, std::uint64_t range) {
+  return "1 in " + DecimalOfFraction(TUint128(range), tickets, ',');
+}
+
+std::string ExpectedText(std::uint64_t tickets, std::uint64_t range, std::uint64_t checked) {
+  return DecimalOfFraction(TUint128::Product(checked, tickets), range);
+}
+
+std::string TierTable(const TGame& game, const TTiers& tiers,
+                      const std::vector<std::uint64_t>& counts, std::string_view line_end) {
+  std::vector<std::array<std::string, 4>> rows{{"matched", "tickets", "expected", "odds"}};
   const std::uint64_t all = std::accumulate(counts.begin(), counts.end(), std::uint64_t{0});
-  for (const std::vector<int>& tier : TiersOf(game)) {
-    std::size_t index = 0;
-    for (std::size_t pool = 0; pool < tier.size(); ++pool) {
-      index = index * (static_cast<std::size_t>(game.Pools()[pool].Drawn) + 1) +
-              static_cast<std::size_t>(tier[pool]);
-    }
-    rows.push_back(
-        {MatchesText(tier), std::to_string(counts[index]), ExpectedText(game, tier, all)});
-  }
-  rows.push_back({"all", std::to_string(all), std::to_string(all)});
-  std::array<std::size_t, 3> widths{};
+  std::transform(tiers.PrizeOrder().begin(), tiers.PrizeOrder().end(), std::back_inserter(rows),
+                 [&](std::size_t tier) -> std::array<std::string, 4> {
+                   return {tiers.Text(tier), std::to_string(counts[tier]),
+                           ExpectedText(tiers.Tickets(tier), game.Range(), all),
+                           OddsText(tiers.Tickets(tier), game.Range())};
+                 });
+  rows.push_back({"all", std::to_string(all), std::to_string(all), ""});
+  std::array<std::size_t, 4> widths{};
   for (const auto& row : rows) {
     for (std::size_t column = 0; column < widths.size(); ++column) {
       widths[column] = std::max(widths[column], row[column].size());
@@ -166,11 +296,15 @@ std::string TierTable(const TGame& game, const std::vector<std::uint64_t>& count
   }
   std::string table;
   for (const auto& row : rows) {
+    std::string line;
     for (std::size_t column = 0; column < widths.size(); ++column) {
-      if (column > 0) table += "  ";
-      table.append(widths[column] - row[column].size(), ' ');
-      table += row[column];
+      if (column > 0) line += "  ";
+      line.append(widths[column] - row[column].size(), ' ');
+      line += row[column];
     }
+    // The last line has no odds, and no blanks for them.
+    line.erase(line.find_last_not_of(' ') + 1);
+    table += line;
     table += line_end;
   }
   return table;

@@ -168,7 +168,12 @@ char* TGame::WritePool(const Table& table, std::uint64_t rank, char* out) {
   std::array<int, kLevels != 0 ? kLevels + 1 : kMaxPoolSize>
       numbers;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   pool_table::Unrank(table, rank, numbers.data());
-  for (const int c : std::span(numbers).first(static_cast<std::size_t>(table.Pool.Drawn))) {
+  return WriteNumberTexts(std::span(numbers).first(static_cast<std::size_t>(table.Pool.Drawn)),
+                          out);
+}
+
+char* TGame::WriteNumberTexts(std::span<const int> numbers, char* out) {
+  for (const int c : numbers) {
     std::memcpy(out, kPoolNumberTexts.Text[static_cast<std::size_t>(c)].data(), 4);
     out += kPoolNumberTexts.Length[static_cast<std::size_t>(c)];
   }
@@ -191,6 +196,24 @@ char* TGame::WriteDraw(std::uint64_t ticket, std::string_view line_end, char* ou
   // The blank after the last number becomes the line end.
   at[-1] = line_end[0];
   if (line_end.size() > 1) *at++ = line_end[1];
+  return at;
+}
+
+char* TGame::WriteNumbers(std::uint64_t ticket, int* numbers, char* out) const {
+  char* at = out;
+  int* next = numbers;
+  bool first = true;
+  UnrankTicket(ticket, [&](const auto& table, std::uint64_t rank) {
+    if (!first) {
+      *at++ = '+';
+      *at++ = ' ';
+    }
+    first = false;
+    pool_table::Unrank(table, rank, next);
+    const auto drawn = static_cast<std::size_t>(table.Pool.Drawn);
+    at = WriteNumberTexts({next, drawn}, at);
+    next += drawn;
+  });
   return at;
 }
 

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -93,6 +94,9 @@ class TGame {
   // one blank apart, pools separated by " + ", then `line_end` (one or two
   // bytes); `out` has room for MaxLine() bytes. Returns the end.
   char* WriteDraw(std::uint64_t ticket, std::string_view line_end, char* out) const;
+  // The same with a blank in place of the line end, and the numbers
+  // written to `numbers` as Unrank writes them.
+  char* WriteNumbers(std::uint64_t ticket, int* numbers, char* out) const;
 
  private:
   friend TGame GameOfLottery(const TLottery& lottery);
@@ -108,6 +112,9 @@ class TGame {
   // by a blank; returns the end.
   template <typename Table>
   static char* WritePool(const Table& table, std::uint64_t rank, char* out);
+  // The text of `numbers` at `out`, each followed by a blank; returns the
+  // end.
+  static char* WriteNumberTexts(std::span<const int> numbers, char* out);
 
   std::string name_;
   std::vector<TPool> pools_;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -153,20 +155,27 @@ TEST_F(CliTest, CheckEveryTicketOfASmallGame) {
     words >> plus >> bonus;
     expected += line + ": " + std::to_string(matched) + "+" + (bonus == 3 ? "1" : "0") + "\n";
   }
-  std::string table = "\nmatched  tickets  expected\n";
+  // The tiers rarest first, ties by more matches; for every ticket once,
+  // the expected counts are the counts, and the odds 480 over them.
+  std::vector<std::pair<std::int64_t, std::string>> tiers;
   for (int m = 3; m >= 0; --m) {
     for (int b = 1; b >= 0; --b) {
       const std::int64_t count = PlainBinomial(3, m) * PlainBinomial(7, 3 - m) *
                                  PlainBinomial(1, b) * PlainBinomial(3, 1 - b);
-      std::ostringstream row;
-      row.width(7);
-      row << (std::to_string(m) + "+" + std::to_string(b));
-      row.width(9);
-      row << count;
-      row.width(10);
-      row << count;
-      table += row.str() + "\n";
+      tiers.emplace_back(count, std::to_string(m) + "+" + std::to_string(b));
     }
+  }
+  std::stable_sort(tiers.begin(), tiers.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string table = "\nmatched  tickets  expected       odds\n";
+  for (const auto& [count, tier] : tiers) {
+    std::array<char, 64> row{};
+    std::array<char, 16> odds{};
+    std::snprintf(odds.data(), odds.size(), "%.3g", 480.0 / static_cast<double>(count));
+    std::snprintf(row.data(), row.size(), "%7s  %7lld  %8lld  %9s\n", tier.c_str(),
+                  static_cast<long long>(count), static_cast<long long>(count),
+                  ("1 in " + std::string(odds.data())).c_str());
+    table += row.data();
   }
   table += "    all      480       480\n";
   std::string draw_lines = draws.out;
@@ -198,10 +207,13 @@ TEST_F(CliTest, CheckShowsEachTicketAndTheTiers) {
             "6 18 25 30 45 + 2 4: 5+2\n"
             "1 2 3 4 5 + 1 2: 0+1\n"
             "7 18 25 30 45 + 3 4: 4+1\n\n");
-  EXPECT_NE(checked.out.find("\nmatched  tickets  expected\n    5+2        1  2.15e-08\n"),
+  EXPECT_NE(checked.out.find("\nmatched  tickets      expected              odds\n"
+                             "    5+2        1  0.0000000215  1 in 139,838,160\n"),
             std::string::npos)
       << checked.out;
-  EXPECT_TRUE(checked.out.ends_with("\n    0+0        0      1.18\n    all        3         3\n"))
+  EXPECT_TRUE(
+      checked.out.ends_with("\n    0+0        0          1.18         1 in 2.54\n"
+                            "    all        3             3\n"))
       << checked.out;
   const std::string tickets = "5052573\r\n5365553\r\n11755271\r\n";
   const TRun lottery = Run({"--check", "4 8 17 31 45 47", "L"}, {.input = &tickets});
@@ -230,7 +242,6 @@ TEST_F(CliTest, CheckRefusesBadDrawsAndLines) {
       {"13983817", "invalid ticket '13983817' for L (a whole number from 1 to 13983816)"},
       {"0", "invalid ticket '0' for L (a whole number from 1 to 13983816)"},
       {"1 2 3 4 5 50", "invalid draw '1 2 3 4 5 50' for L: each number lies in 1..49"},
-      {"", "invalid draw '' for L: a draw has 6 numbers, this one 0"},
       {"5x",
        "invalid draw '5x' for L: a draw is numbers separated by blanks or commas, pools by "
        "'+'"},
@@ -440,22 +451,34 @@ TEST_F(CliTest, SeedAndTicketsInOneFileAreRefused) {
 // After a game every operand is what the form takes, whatever its first
 // letter: --check reads files named l, L, m, M and my.txt, and - as
 // standard input; --decode and --encode refuse such words as tickets and
-// draws, not as modes; the main form writes to them.
+// draws, not as modes, with the hint to read the file instead, and read -
+// as standard input; the main form writes to them.
 TEST_F(CliTest, AfterAGameOperandsAreNeverModes) {
   const std::string ticket = "1\r\n";
+  const std::string draw = "1 2 3 4 5 6\r\n";
   for (const std::string name : {"l", "L", "m", "M", "my.txt", "-"}) {
     if (name != "-") WriteFile(Path(name), ticket);
     const TRun checked = Run({"--check", "1 2 3 4 5 6", "-g", "6/59", name}, {.input = &ticket});
     EXPECT_EQ(checked.status, 0) << name << ": " << checked.err;
     EXPECT_EQ(checked.out.substr(0, 16), "1 2 3 4 5 6: 6\n\n") << name;
-    const TRun decoded = Run({"--decode", "-g", "6/59", name});
-    EXPECT_EQ(decoded.status, 2) << name;
-    EXPECT_EQ(decoded.err, "ticketgen: invalid ticket " + Shown(name) +
-                               " for 6/59 (a whole number from 1 to 45057474)\n" + kUsage);
-    const TRun encoded = Run({"--encode", "-g", "6/59", name});
-    EXPECT_EQ(encoded.status, 2) << name;
-    EXPECT_EQ(encoded.err.rfind("ticketgen: invalid draw " + Shown(name) + " for 6/59: ", 0), 0u)
-        << encoded.err;
+    const TRun decoded = Run({"--decode", "-g", "6/59", name}, {.input = &ticket});
+    const TRun encoded = Run({"--encode", "-g", "6/59", name}, {.input = &draw});
+    if (name == "-") {
+      EXPECT_EQ(decoded.status, 0) << decoded.err;
+      EXPECT_EQ(decoded.out, "1 2 3 4 5 6\n");
+      EXPECT_EQ(encoded.status, 0) << encoded.err;
+      EXPECT_EQ(encoded.out, "1\n");
+    } else {
+      EXPECT_EQ(decoded.status, 2) << name;
+      EXPECT_EQ(decoded.err, "ticketgen: invalid ticket " + Shown(name) +
+                                 " for 6/59 (a whole number from 1 to 45057474); did you mean "
+                                 "ticketgen --decode -g 6/59 < " +
+                                 name + "?\n" + kUsage);
+      EXPECT_EQ(encoded.status, 2) << name;
+      EXPECT_EQ(encoded.err.rfind("ticketgen: invalid draw " + Shown(name) + " for 6/59: ", 0),
+                0u)
+          << encoded.err;
+    }
     const TRun written = Run({"-q", "-g", "6/59", "3", name});
     EXPECT_EQ(written.status, 0) << name << ": " << written.err;
     EXPECT_EQ(TicketLines(name == "-" ? written.out : ReadFile(Path(name)), 45057474).size(), 3u)

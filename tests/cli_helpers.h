@@ -217,6 +217,8 @@ struct TRunOptions {
   std::optional<std::uint32_t> stdout_write_limit = std::nullopt;
   // The program run instead of the tool as built.
   std::string binary = TICKETGEN_BINARY;
+  // Standard input: this file, when it is set (in place of `input`).
+  std::string input_file = {};
 };
 
 struct TRun {
@@ -495,8 +497,10 @@ class CliTest : public ::testing::Test {
       if (options.stdin_closed) {
         close(0);
       } else {
-        dup2(open(options.input != nullptr ? in_path.c_str() : "/dev/null", O_RDONLY | O_CLOEXEC),
-             0);
+        const char* const in_name = !options.input_file.empty() ? options.input_file.c_str()
+                                    : options.input != nullptr  ? in_path.c_str()
+                                                                : "/dev/null";
+        dup2(open(in_name, O_RDONLY | O_CLOEXEC), 0);
       }
       umask(options.umask);
       // Relative file names are the test's own.

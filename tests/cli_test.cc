@@ -604,6 +604,10 @@ TEST_F(CliTest, DecodeForms) {
     std::string err;
   };
   const std::string l_rule = " for L (a whole number from 1 to 13983816)\n";
+  const auto unended = [](int line) {
+    return "ticketgen: standard input, line " + std::to_string(line) +
+           ": the last line has no line end; is the file cut short?\n";
+  };
   const Case cases[] = {
       {"arguments",
        {"--decode", "L", "1", "13983816"},
@@ -618,7 +622,7 @@ TEST_F(CliTest, DecodeForms) {
        " 44\r\n5052573 ",
        0,
        "1 2 3 4 5 49\n4 8 17 31 45 46\n",
-       ""},
+       unended(2)},
       {"empty input", {"--decode", "L"}, "", 0, "", ""},
       {"a bad line",
        {"--decode", "L"},
@@ -626,12 +630,12 @@ TEST_F(CliTest, DecodeForms) {
        1,
        "1 2 3 4 5 6\n1 2 3 4 5 7\n",
        "ticketgen: standard input, line 3: invalid ticket 'x5'" + l_rule},
-      {"an empty line",
+      {"an empty line, skipped",
        {"--decode", "L"},
        "1\n\n3\n",
-       1,
-       "1 2 3 4 5 6\n",
-       "ticketgen: standard input, line 2: invalid ticket ''" + l_rule},
+       0,
+       "1 2 3 4 5 6\n1 2 3 4 5 8\n",
+       ""},
       {"a line past the range of M",
        {"--decode", "M"},
        "850669\r\n",
@@ -660,18 +664,18 @@ TEST_F(CliTest, DecodeForms) {
        1,
        "1 2 3 4 5 10\n",
        "ticketgen: standard input, line 2: invalid ticket '\\xef\\xbb\\xbf6'" + l_rule},
-      {"a last line of a CR only",
+      {"a last line of a CR only, blank",
        {"--decode", "L"},
        "5\n\r",
-       1,
+       0,
        "1 2 3 4 5 10\n",
-       "ticketgen: standard input, line 2: invalid ticket '\\r'" + l_rule},
+       unended(2)},
       {"a CR ending the input ends the last line",
        {"--decode", "L"},
        "5\r",
        0,
        "1 2 3 4 5 10\n",
-       ""},
+       unended(1)},
       {"a backslash, doubled",
        {"--decode", "L"},
        "\\x1b\n",

@@ -79,7 +79,7 @@ normal() {
     grep -v '^$' | LC_ALL=C sort -u | paste -sd ' ' || true
 }
 
-all_options='-- --check --decode --distinct --draws --encode --game --help --lf --quiet --random-source --save-seed --seed-text --version -d -g -h -q -u'
+all_options='-- --at-least --check --decode --distinct --draws --encode --game --help --lf --line-number --quiet --random-source --save-seed --seed-text --version -d -g -h -n -q -u'
 draw_options='-- --distinct --draws --game --lf --quiet --random-source --save-seed --seed-text -g -q -u'
 files='a b.txt alpha.txt dir'
 # The line typed, then the candidates expected for its last word.
@@ -92,6 +92,10 @@ cases=(
   'ticketgen --check '          ''
   'ticketgen --check=1,2 L '    "$files"
   'ticketgen --check=1 -g 6/49 al' 'alpha.txt'
+  'ticketgen --check=1 -'       '-- --at-least --game --line-number -g -n'
+  'ticketgen -n -'              '-- --at-least --check --game --line-number -g -n'
+  'ticketgen --at-least '       ''
+  'ticketgen --at-least 4 --check 1 L ' "$files"
   'ticketgen -q -'              "$draw_options"
   'ticketgen --decode -'        '-- --game -g'
   'ticketgen -d '               'L M'

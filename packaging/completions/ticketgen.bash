@@ -6,20 +6,21 @@
 #   ticketgen [OPTION...] L|M|-g GAME COUNT FILE
 #   ticketgen --decode L|M|-g GAME [TICKET...]
 #   ticketgen --encode L|M|-g GAME [DRAW...]
-#   ticketgen --check DRAW L|M|-g GAME [FILE...]
+#   ticketgen [-n] [--at-least TIER] --check DRAW L|M|-g GAME [FILE...]
 #   ticketgen --help | --version
 
 _ticketgen() {
   local cur=${COMP_WORDS[COMP_CWORD]}
   local games='6/49 5/42 6/45 6/59 7/35 20/80 5/50+2/12 5/69+1/26 5/70+1/25'
   local all_options='-u --distinct --draws -g --game= -q --quiet --lf
-    --random-source= --save-seed= --seed-text= -d --decode --encode --check -h --help --version --'
+    --random-source= --save-seed= --seed-text= -d --decode --encode --check -n --line-number
+    --at-least= -h --help --version --'
   local draw_options='-u --distinct --draws -g --game= -q --quiet --lf
     --random-source= --save-seed= --seed-text= --'
   # What the words before the current one say: the value an option waits
   # for, whether options have ended, the form, and how many arguments
   # follow the mode (or the game).
-  local expect='' options_done=0 decode=0 check=0 alone=0 optioned=0 mode=0 after_mode=0
+  local expect='' options_done=0 decode=0 check=0 checking=0 alone=0 optioned=0 mode=0 after_mode=0
   local i word letters
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
@@ -41,6 +42,8 @@ _ticketgen() {
         --decode | --encode) decode=1; optioned=1; continue ;;
         --check) expect=draw; decode=1; check=1; optioned=1; continue ;;
         --check=*) decode=1; check=1; optioned=1; continue ;;
+        --at-least) expect=tier; checking=1; optioned=1; continue ;;
+        --at-least=* | --line-number) checking=1; optioned=1; continue ;;
         --help | --version) alone=1; continue ;;
         --?*) optioned=1; continue ;;
         -?*)
@@ -50,6 +53,7 @@ _ticketgen() {
             case ${letters:0:1} in
               d) decode=1 ;;
               h) alone=1 ;;
+              n) checking=1 ;;
               g) if [[ -n ${letters:1} ]]; then mode=1; else expect=game; fi; break ;;
             esac
             letters=${letters:1}
@@ -79,14 +83,18 @@ _ticketgen() {
   elif ((alone)); then
     return 0
   elif ((!options_done)) && [[ $cur == -* ]]; then
-    if ((decode)); then
+    if ((check)); then
+      words='-g --game= -n --line-number --at-least= --'
+    elif ((checking)); then
+      words='--check -g --game= -n --line-number --at-least= --'
+    elif ((decode)); then
       words='-g --game= --'
     elif ((optioned)); then
       words=$draw_options
     else
       words=$all_options
     fi
-  elif [[ $expect == draw || $expect == text ]]; then
+  elif [[ $expect == draw || $expect == text || $expect == tier ]]; then
     return 0
   elif ((!mode)); then
     words='L M'

@@ -6,7 +6,7 @@
 #   ticketgen [OPTION...] L|M|-g GAME COUNT FILE
 #   ticketgen --decode L|M|-g GAME [TICKET...]
 #   ticketgen --encode L|M|-g GAME [DRAW...]
-#   ticketgen --check DRAW L|M|-g GAME [FILE...]
+#   ticketgen [-n] [--at-least TIER] --check DRAW L|M|-g GAME [FILE...]
 #   ticketgen --help | --version
 
 # Prints what the argument being typed is, from the words before it: game,
@@ -19,6 +19,7 @@ function __ticketgen_argument
     set -l options_done 0
     set -l decode 0
     set -l check 0
+    set -l checking 0
     set -l alone 0
     set -l optioned 0
     set -l mode 0
@@ -65,6 +66,15 @@ function __ticketgen_argument
                     set check 1
                     set optioned 1
                     continue
+                case --at-least
+                    set expect tier
+                    set checking 1
+                    set optioned 1
+                    continue
+                case '--at-least=*' --line-number
+                    set checking 1
+                    set optioned 1
+                    continue
                 case --help --version
                     set alone 1
                     continue
@@ -80,6 +90,8 @@ function __ticketgen_argument
                                 set decode 1
                             case h
                                 set alone 1
+                            case n
+                                set checking 1
                             case g
                                 if test (string length -- $letters) -gt 1
                                     set mode 1
@@ -107,6 +119,10 @@ function __ticketgen_argument
         echo none
     else if test $mode = 0; and test $options_done = 1
         echo mode
+    else if test $mode = 0; and test $check = 1
+        echo check-option
+    else if test $mode = 0; and test $checking = 1
+        echo checking-option
     else if test $mode = 0; and test $decode = 1
         echo decode-option
     else if test $mode = 0; and test $optioned = 1
@@ -130,10 +146,10 @@ set -l games 6/49 5/42 6/45 6/59 7/35 20/80 5/50+2/12 5/69+1/26 5/70+1/25
 complete -c ticketgen -f -n 'not __ticketgen_wants file source'
 complete -c ticketgen -n '__ticketgen_wants file source' -F
 complete -c ticketgen -n '__ticketgen_wants game' -a "$games"
-complete -c ticketgen -n '__ticketgen_wants option draw-option decode-option mode' -a 'L\t"6 of 49" M\t"5 of 42"'
+complete -c ticketgen -n '__ticketgen_wants option draw-option decode-option check-option checking-option mode' -a 'L\t"6 of 49" M\t"5 of 42"'
 complete -c ticketgen -n '__ticketgen_wants option draw-option' -s u -l distinct -d 'Draw no ticket twice'
 complete -c ticketgen -n '__ticketgen_wants option draw-option' -l draws -d 'Write each ticket as the numbers to mark'
-complete -c ticketgen -n '__ticketgen_wants option draw-option decode-option' -s g -l game -x -d 'Play another game, as pools K/N joined by +' \
+complete -c ticketgen -n '__ticketgen_wants option draw-option decode-option check-option checking-option' -s g -l game -x -d 'Play another game, as pools K/N joined by +' \
     -a "$games"
 complete -c ticketgen -n '__ticketgen_wants option draw-option' -s q -l quiet -d 'Leave the counter out'
 complete -c ticketgen -n '__ticketgen_wants option draw-option' -l lf -d 'End lines in LF alone'
@@ -142,8 +158,10 @@ complete -c ticketgen -n '__ticketgen_wants option draw-option' -l save-seed -r 
 complete -c ticketgen -n '__ticketgen_wants option draw-option' -l seed-text -x -d 'Derive the seed from a text, the same tickets everywhere'
 complete -c ticketgen -n '__ticketgen_wants option' -s d -l decode -d 'Print the draw of each ticket'
 complete -c ticketgen -n '__ticketgen_wants option' -l encode -d 'Print the ticket of each draw'
-complete -c ticketgen -n '__ticketgen_wants option' -l check -x -d 'Print the matches of each ticket with a draw'
+complete -c ticketgen -n '__ticketgen_wants option checking-option' -l check -x -d 'Print the matches of each ticket with a draw'
+complete -c ticketgen -n '__ticketgen_wants option check-option checking-option' -s n -l line-number -d 'With --check, number the lines of the tickets'
+complete -c ticketgen -n '__ticketgen_wants option check-option checking-option' -l at-least -x -d 'With --check, print the tickets of a tier or a rarer one'
 complete -c ticketgen -n '__ticketgen_wants option' -s h -l help -d 'Print the usage'
 complete -c ticketgen -n '__ticketgen_wants option' -l version -d 'Print the version'
-complete -c ticketgen -n '__ticketgen_wants option draw-option decode-option; and string match -q -- "-*" (commandline -ct)' \
+complete -c ticketgen -n '__ticketgen_wants option draw-option decode-option check-option checking-option; and string match -q -- "-*" (commandline -ct)' \
     -a '\\--' -d 'End the options'

@@ -11,6 +11,7 @@
 #include "driver/arguments.h"
 #include "driver/check_stream.h"
 #include "driver/decode_stream.h"
+#include "driver/quote.h"
 #include "driver/ticket_text.h"
 #include "game/check.h"
 #include "game/game.h"
@@ -243,10 +244,49 @@ struct TReferenceCommand {
   std::optional<std::string> source = std::nullopt;
   std::optional<std::string> save = std::nullopt;  // the file --save-seed names
   std::optional<std::string> text = std::nullopt;  // the text of --seed-text
-  // --check: the winning numbers, and the files.
+  // --check: the winning numbers, each pool's extras, the files, -n and
+  // the tier of --at-least.
   std::vector<int> winning = {};
+  std::vector<std::vector<int>> extras = {};
   std::vector<std::string> files = {};
+  bool line_numbers = false;
+  std::optional<std::string> at_least = std::nullopt;
 };
+
+// A winning draw read plainly: as a draw, each pool's piece cut at its one
+// '/' into the main numbers and 1 to N - K extras, none of them twice.
+struct TReferenceWinning {
+  std::vector<int> numbers;
+  std::vector<std::vector<int>> extras;
+};
+std::optional<TReferenceWinning> ReferenceWinningDraw(
+    std::string_view text, const std::vector<std::pair<int, int>>& pools);
+
+// The tiers of a game against a winning draw, read plainly: in each pool
+// every m/e (m main matches, e extras) that some ticket has, m + e <= K
+// and K - m - e <= N - K - E; the game's, every choice of one of each
+// pool's; nothing when there are more than 10000.
+std::optional<std::vector<std::string>> ReferenceTiers(
+    const std::vector<std::pair<int, int>>& pools, const TReferenceWinning& winning) {
+  std::vector<std::string> tiers{""};
+  for (std::size_t p = 0; p < pools.size(); ++p) {
+    const auto [k, n] = pools[p];
+    const int extras = static_cast<int>(winning.extras[p].size());
+    std::vector<std::string> longer;
+    for (const std::string& tier : tiers) {
+      for (int m = 0; m <= k; ++m) {
+        for (int e = 0; e <= extras && m + e <= k; ++e) {
+          if (k - m > n - k || k - m - e > n - k - extras) continue;
+          longer.push_back(tier + (p > 0 ? "+" : "") + std::to_string(m) +
+                           (extras > 0 ? "/" + std::to_string(e) : std::string()));
+          if (longer.size() > 10000) return std::nullopt;
+        }
+      }
+    }
+    tiers = std::move(longer);
+  }
+  return tiers;
+}
 
 std::optional<std::vector<int>> ReferenceDraw(std::string_view text,
                                               const std::vector<std::pair<int, int>>& pools);
@@ -272,6 +312,7 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
   std::optional<std::string> save;
   std::optional<std::string> seed_text;
   std::optional<std::string> winning;
+  std::optional<std::string> at_least;
   std::size_t next = 0;
   // Where the arguments after the last option start.
   std::size_t after = 0;
@@ -299,7 +340,7 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
     if (letter) {
       for (std::size_t i = 1; i < a.size(); ++i) {
         const char c = a[i];
-        if (c == 'h' || c == 'd' || c == 'u' || c == 'q') {
+        if (c == 'h' || c == 'd' || c == 'u' || c == 'q' || c == 'n') {
           kinds.push_back(c);
           continue;
         }
@@ -366,6 +407,17 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
       if (!seed_text) return std::nullopt;
     }
     if (a == "--draws") kind = 'w';
+    if (a == "--line-number") kind = 'n';
+    if (a.rfind("--at-least=", 0) == 0) {
+      kind = 'a';
+      at_least = a.substr(11);
+      if (at_least->empty()) return std::nullopt;
+    }
+    if (a == "--at-least") {
+      kind = 'a';
+      at_least = value();
+      if (!at_least) return std::nullopt;
+    }
     if (a == "--game" || a.rfind("--game=", 0) == 0) {
       kind = 'g';
       std::string text = a.substr(a.size() > 6 ? 7 : a.size());
@@ -401,6 +453,7 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
   }
   const int text_forms = (has('d') ? 1 : 0) + (has('e') ? 1 : 0) + (has('c') ? 1 : 0);
   if (text_forms > 1) return std::nullopt;
+  if ((has('n') || has('a')) && !has('c')) return std::nullopt;
   if (text_forms == 1 &&
       (has('u') || has('w') || has('q') || has('l') || has('s') || has('S') || has('T'))) {
     return std::nullopt;
@@ -420,13 +473,25 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
     }
     TReferenceCommand command{has('e') ? 'e' : 'c', lottery, 0, {}, {}, game->text, false};
     if (has('c')) {
-      const auto numbers = ReferenceDraw(*winning, game->pools);
-      if (!numbers) return std::nullopt;
-      command.winning = *numbers;
+      const auto drawn = ReferenceWinningDraw(*winning, game->pools);
+      if (!drawn) return std::nullopt;
+      const auto tiers = ReferenceTiers(game->pools, *drawn);
+      if (!tiers) return std::nullopt;
+      if (at_least && std::find(tiers->begin(), tiers->end(), *at_least) == tiers->end()) {
+        return std::nullopt;
+      }
+      command.winning = drawn->numbers;
+      command.extras = drawn->extras;
       command.files = operands;
+      command.line_numbers = has('n');
+      command.at_least = at_least;
       return command;
     }
     for (const std::string& text : operands) {
+      if (text == "-") {
+        command.tickets.push_back(0);
+        continue;
+      }
       const auto numbers = ReferenceDraw(WithoutLineEnd(text), game->pools);
       if (!numbers) return std::nullopt;
       command.tickets.push_back(ReferenceRank(*numbers, game->pools));
@@ -436,7 +501,8 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
   if (has('d') && game) {
     TReferenceCommand command{'d', 0, 0, {}, {}, game->text, false};
     for (const std::string& text : rest) {
-      const auto ticket = ReferenceTicket(WithoutLineEnd(text), game->range);
+      const auto ticket = text == "-" ? std::optional<std::uint64_t>(0)
+                                      : ReferenceTicket(WithoutLineEnd(text), game->range);
       if (!ticket) return std::nullopt;
       command.tickets.push_back(*ticket);
     }
@@ -463,8 +529,9 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
     if (letter != 'L' && letter != 'M') return std::nullopt;
     command.lottery = letter;
     for (std::size_t i = 1; i < rest.size(); ++i) {
-      const auto ticket =
-          ReferenceTicket(WithoutLineEnd(rest[i]), letter == 'L' ? 13983816 : 850668);
+      const auto ticket = rest[i] == "-" ? std::optional<std::uint64_t>(0)
+                                         : ReferenceTicket(WithoutLineEnd(rest[i]),
+                                                           letter == 'L' ? 13983816 : 850668);
       if (!ticket) return std::nullopt;
       command.tickets.push_back(*ticket);
     }
@@ -546,6 +613,46 @@ std::optional<std::vector<int>> ReferenceDraw(std::string_view text,
   return numbers;
 }
 
+std::optional<TReferenceWinning> ReferenceWinningDraw(
+    std::string_view text, const std::vector<std::pair<int, int>>& pools) {
+  const std::vector<std::string> pieces = PlusPieces(text);
+  if (pieces.size() != pools.size()) return std::nullopt;
+  TReferenceWinning winning;
+  for (std::size_t p = 0; p < pools.size(); ++p) {
+    const std::string& piece = pieces[p];
+    const auto slash = piece.find('/');
+    const std::string main = piece.substr(0, slash);
+    const auto numbers = ReferenceDraw(main, {pools[p]});
+    if (!numbers) return std::nullopt;
+    winning.numbers.insert(winning.numbers.end(), numbers->begin(), numbers->end());
+    std::vector<int> extras;
+    if (slash != std::string::npos) {
+      const std::string rest = piece.substr(slash + 1);
+      if (rest.find('/') != std::string::npos) return std::nullopt;
+      // The extras as a draw of their own count out of the same N.
+      std::size_t count = 0;
+      bool in_number = false;
+      for (const char c : rest) {
+        const bool digit = c >= '0' && c <= '9';
+        if (digit && !in_number) ++count;
+        in_number = digit;
+      }
+      const auto [k, n] = pools[p];
+      if (count == 0 || count > static_cast<std::size_t>(n - k)) return std::nullopt;
+      const auto read = ReferenceDraw(rest, {{static_cast<int>(count), n}});
+      if (!read) return std::nullopt;
+      for (const int extra : *read) {
+        if (std::find(numbers->begin(), numbers->end(), extra) != numbers->end()) {
+          return std::nullopt;
+        }
+      }
+      extras = *read;
+    }
+    winning.extras.push_back(extras);
+  }
+  return winning;
+}
+
 // The ticket of a draw: within a pool, 1 + the draws before it in
 // lexicographic order, counted place by place (every smaller number at a
 // place, with the places before it as they are, starts C(N - c, left)
@@ -602,22 +709,9 @@ std::string ReferenceDrawLine(std::uint64_t ticket, const std::vector<std::pair<
   return line + "\n";
 }
 
-// The decode form's output for `input`: a UTF-8 byte-order mark at the very
-// start skipped, the lines split at LF (a last line without one counts, an
-// input ending in LF has no empty line after it), one CR at a line's end
-// dropped; the draws of the lines before the first that is not a ticket, and
-// that line's number and first bytes. A CR before LF ends the line and is not
-// shown; a CR that ends the input is dropped but shown, as a byte the line
-// held.
-struct TReferenceDecode {
-  std::string out;
-  std::uint64_t bad_line = 0;
-  std::string shown;
-  bool cut = false;
-};
-
 // The lines of an input: split at each LF, a last line without one kept,
-// a UTF-8 byte-order mark at the very start skipped.
+// a UTF-8 byte-order mark at the very start skipped; and whether the last
+// line had no LF (and held anything).
 std::vector<std::string> ReferenceLines(const std::string& input, bool* last_without_lf) {
   std::vector<std::string> lines;
   std::size_t start = input.starts_with("\xEF\xBB\xBF") ? 3 : 0;
@@ -632,40 +726,115 @@ std::vector<std::string> ReferenceLines(const std::string& input, bool* last_wit
   return lines;
 }
 
-// The encode form's output for `input`: each line, without one CR at its
-// end, a draw, and its ticket; the number of the first line that is none.
-std::pair<std::string, std::uint64_t> ReferenceEncode(const std::string& input,
-                                                      const TReferenceGame& game) {
-  bool last_without_lf = false;
-  std::string out;
-  const std::vector<std::string> lines = ReferenceLines(input, &last_without_lf);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const auto numbers = ReferenceDraw(WithoutLineEnd(lines[i]), game.pools);
-    if (!numbers) return {out, i + 1};
-    out += std::to_string(ReferenceRank(*numbers, game.pools)) + "\n";
-  }
-  return {out, 0};
+// A line, without its line end, is skipped when it is blanks (spaces,
+// tabs) only, or its first other character is '#'.
+bool ReferenceSkipped(const std::string& line) {
+  const auto first = line.find_first_not_of(" \t");
+  return first == std::string::npos || line[first] == '#';
 }
 
-TReferenceDecode ReferenceDecode(const std::string& input, const TReferenceGame& game) {
-  TReferenceDecode decoded;
+// How a form that reads lines ends on an input, by the reference: its
+// output, the first line refused and that line as a diagnostic shows it
+// (its first 64 bytes without the line end, a CR that ends the input
+// kept, and "..." when more followed), or the last line when it had no LF.
+struct TReferenceRead {
+  std::string out;
+  std::uint64_t bad_line = 0;
+  std::string shown;
+  std::uint64_t unended = 0;
+};
+
+// Reads `input` as every form that reads lines does, `line_out` giving the
+// output of a line (without its CR) or nothing when it is refused.
+template <typename LineOut>
+TReferenceRead ReferenceRead(const std::string& input, LineOut line_out) {
+  TReferenceRead read;
   bool last_without_lf = false;
   const std::vector<std::string> lines = ReferenceLines(input, &last_without_lf);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string line = lines[i];
-    const bool shown_cr = last_without_lf && i + 1 == lines.size();
+    const bool last = i + 1 == lines.size();
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const auto ticket = ReferenceTicket(line, game.range);
-    if (!ticket) {
-      const std::string held = shown_cr ? lines[i] : line;
-      decoded.bad_line = i + 1;
-      decoded.shown = held.substr(0, TTicketText::kShownBytes);
-      decoded.cut = held.size() > TTicketText::kShownBytes;
-      return decoded;
+    if (!ReferenceSkipped(line)) {
+      const auto out = line_out(line, i + 1);
+      if (!out) {
+        const std::string held = last && last_without_lf ? lines[i] : line;
+        read.bad_line = i + 1;
+        read.shown = Quoted(held.substr(0, kShownBytes)) + (held.size() > kShownBytes ? "..." : "");
+        return read;
+      }
+      read.out += *out;
     }
-    decoded.out += ReferenceDrawLine(*ticket, game.pools);
+    if (last && last_without_lf) read.unended = i + 1;
   }
-  return decoded;
+  return read;
+}
+
+// The decode form's output: a ticket number a line, its draw.
+TReferenceRead ReferenceDecode(const std::string& input, const TReferenceGame& game) {
+  return ReferenceRead(input,
+                       [&](const std::string& line, std::uint64_t) -> std::optional<std::string> {
+                         const auto ticket = ReferenceTicket(line, game.range);
+                         if (!ticket) return std::nullopt;
+                         return ReferenceDrawLine(*ticket, game.pools);
+                       });
+}
+
+// The encode form's output: a draw a line, its ticket.
+TReferenceRead ReferenceEncode(const std::string& input, const TReferenceGame& game) {
+  return ReferenceRead(input,
+                       [&](const std::string& line, std::uint64_t) -> std::optional<std::string> {
+                         const auto numbers = ReferenceDraw(line, game.pools);
+                         if (!numbers) return std::nullopt;
+                         return std::to_string(ReferenceRank(*numbers, game.pools)) + "\n";
+                       });
+}
+
+// The check form's lines, with line numbers: a ticket number or a draw a
+// line, its draw, ": " and its tier from a plain count of the numbers it
+// shares with each pool's main numbers and extras.
+TReferenceRead ReferenceCheck(const std::string& input, const TReferenceGame& game,
+                              const TReferenceWinning& winning) {
+  return ReferenceRead(
+      input, [&](const std::string& line, std::uint64_t number) -> std::optional<std::string> {
+        const auto first = line.find_first_not_of(" \t");
+        const auto last = line.find_last_not_of(" \t");
+        const bool is_number =
+            line.substr(first, last - first + 1).find_first_not_of("0123456789") ==
+            std::string::npos;
+        std::string drawn;
+        if (is_number) {
+          const auto ticket = ReferenceTicket(line, game.range);
+          if (!ticket) return std::nullopt;
+          drawn = ReferenceDrawLine(*ticket, game.pools);
+          drawn.pop_back();
+        } else {
+          const auto numbers = ReferenceDraw(line, game.pools);
+          if (!numbers) return std::nullopt;
+          drawn = ReferenceDrawLine(ReferenceRank(*numbers, game.pools), game.pools);
+          drawn.pop_back();
+        }
+        std::istringstream pools(drawn);
+        std::string tier;
+        std::size_t at = 0;
+        for (std::size_t p = 0; p < game.pools.size(); ++p) {
+          int main = 0;
+          int extra = 0;
+          std::string word;
+          for (int i = 0; i < game.pools[p].first && pools >> word; ++i) {
+            const int value = std::stoi(word);
+            const auto begin = winning.numbers.begin() + static_cast<std::ptrdiff_t>(at);
+            main += std::count(begin, begin + game.pools[p].first, value) > 0 ? 1 : 0;
+            extra +=
+                std::count(winning.extras[p].begin(), winning.extras[p].end(), value) > 0 ? 1 : 0;
+          }
+          pools >> word;  // the '+'
+          at += static_cast<std::size_t>(game.pools[p].first);
+          tier += (p > 0 ? "+" : "") + std::to_string(main) +
+                  (winning.extras[p].empty() ? std::string() : "/" + std::to_string(extra));
+        }
+        return std::to_string(number) + ":" + drawn + ": " + tier + "\n";
+      });
 }
 
 // Hands out a text in reads of a fixed size.
@@ -744,7 +913,11 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
       if (c.Game && (c.Lottery == nullptr || c.Form == EForm::Encode || c.Form == EForm::Check)) {
         shown.game = c.Game->Name();
       }
-      shown.winning = c.Winning;
+      shown.winning = c.Winning.Numbers;
+      shown.extras = c.Winning.Extras;
+      if (c.Form != EForm::Check) shown.extras.clear();
+      shown.line_numbers = c.LineNumbers;
+      shown.at_least = c.AtLeast;
       shown.files = c.Files;
       if (c.Form == EForm::Draw) {
         shown.count = c.Run.Count;
@@ -771,6 +944,12 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
       if (c->save) text += " save=" + *c->save;
       if (c->text) text += " text=" + *c->text;
       for (const int number : c->winning) text.append(" w").append(std::to_string(number));
+      for (const auto& extras : c->extras) {
+        text += " /";
+        for (const int extra : extras) text.append(" x").append(std::to_string(extra));
+      }
+      if (c->line_numbers) text += " -n";
+      if (c->at_least) text += " at-least " + *c->at_least;
       for (const std::string& file : c->files) text.append(" file ").append(file);
       return text;
     };
@@ -824,42 +1003,77 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
                   << (numbers != nullptr ? "accepts" : "refuses") << "\n";
     }
   }
-  for (const TGame& decoded_game : games) {
-    const auto reference_game = ReferenceGame(decoded_game.Name() == "L"   ? "6/49"
-                                              : decoded_game.Name() == "M" ? "5/42"
-                                                                           : decoded_game.Name());
-    const TReferenceDecode expected_decode = ReferenceDecode(input, *reference_game);
-    const auto [expected_encode, expected_bad_draw] = ReferenceEncode(input, *reference_game);
+  // The winning draws of these games, with extras where allowed.
+  for (const TGame& drawn_game : games) {
+    const auto reference_game = ReferenceGame(drawn_game.Name() == "L"   ? "6/49"
+                                              : drawn_game.Name() == "M" ? "5/42"
+                                                                         : drawn_game.Name());
+    const auto expected_winning = ReferenceWinningDraw(input, reference_game->pools);
+    const auto winning = ParseWinningDraw(drawn_game, input);
+    const auto* drawn = std::get_if<TWinningDraw>(&winning);
+    if (expected_winning.has_value() != (drawn != nullptr) ||
+        (drawn != nullptr && (drawn->Numbers != expected_winning->numbers ||
+                              drawn->Extras != expected_winning->extras))) {
+      differences << "winning draw of " << drawn_game.Name() << ": reference "
+                  << (expected_winning ? "accepts" : "refuses") << ", parser "
+                  << (drawn != nullptr ? "accepts" : "refuses") << "\n";
+    }
+  }
+  // The whole input as each form's lines, read in pieces of several sizes
+  // through buffers of several sizes.
+  const auto compare = [&](const std::string& form, const TGame& read_game, std::size_t piece,
+                           std::size_t buffer, const TReadOutcome& outcome, const std::string& out,
+                           const TReferenceRead& expected_read) {
+    const bool bad = outcome.Kind == TReadOutcome::EKind::BadLine;
+    const bool shown =
+        outcome.Refusal.starts_with("invalid ticket " + expected_read.shown + " for ") ||
+        outcome.Refusal.starts_with("invalid draw " + expected_read.shown + " for ");
+    if (out != expected_read.out || bad != (expected_read.bad_line > 0) ||
+        (bad && (outcome.Line != expected_read.bad_line || !shown)) ||
+        (!bad &&
+         (outcome.Kind != TReadOutcome::EKind::Done || outcome.Line != expected_read.unended))) {
+      differences << form << " " << read_game.Name() << " (reads of " << piece << ", buffer "
+                  << buffer << "): reference bad line " << expected_read.bad_line << " "
+                  << expected_read.shown << ", last line unended " << expected_read.unended
+                  << " after " << expected_read.out.size() << " bytes; the form's line "
+                  << outcome.Line << " " << outcome.Refusal << " after " << out.size()
+                  << " bytes\n";
+    }
+  };
+  const char* const winning_draws[] = {"1 2 3 4 5 6 / 7", "1 2 3 4 5 / 6 7", "2 7 9 / 1 + 3",
+                                       "1 2 + 1 / 2 + 1"};
+  for (std::size_t g = 0; g < std::size(games); ++g) {
+    const TGame& read_game = games[g];
+    const auto reference_game = ReferenceGame(read_game.Name() == "L"   ? "6/49"
+                                              : read_game.Name() == "M" ? "5/42"
+                                                                        : read_game.Name());
+    const TReferenceRead expected_decode = ReferenceDecode(input, *reference_game);
+    const TReferenceRead expected_encode = ReferenceEncode(input, *reference_game);
+    const TWinningDraw winning =
+        std::get<TWinningDraw>(ParseWinningDraw(read_game, winning_draws[g]));
+    const TReferenceRead expected_check = ReferenceCheck(
+        input, *reference_game, *ReferenceWinningDraw(winning_draws[g], reference_game->pools));
     for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{4096}}) {
       for (const std::size_t buffer : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
         TPieces draws(input, piece);
         testing::TRecordingSink encoded;
         TTextOutput encode_out(encoded, false, 32);
-        const TLinesOutcome encoding = EncodeStream(decoded_game, draws, "\n", encode_out, buffer);
-        const std::uint64_t bad_draw =
-            encoding.Kind == TLinesOutcome::EKind::BadLine ? encoding.Line : 0;
-        if (encoded.All() != expected_encode || bad_draw != expected_bad_draw ||
-            (bad_draw == 0 && encoding.Kind != TLinesOutcome::EKind::Done)) {
-          differences << "encode " << decoded_game.Name() << " (reads of " << piece << ", buffer "
-                      << buffer << "): reference bad line " << expected_bad_draw << " after "
-                      << expected_encode.size() << " bytes, encoder line " << bad_draw << " after "
-                      << encoded.All().size() << " bytes\n";
-        }
+        const TReadOutcome encoding = EncodeStream(read_game, draws, "\n", encode_out, buffer);
+        compare("encode", read_game, piece, buffer, encoding, encoded.All(), expected_encode);
         TPieces in(input, piece);
         testing::TRecordingSink sink;
         TTextOutput out(sink, false, 32);
-        const TDecodeOutcome outcome = DecodeStream(decoded_game, in, "\n", out, buffer);
-        const bool bad = outcome.Kind == TDecodeOutcome::EKind::BadLine;
-        if (sink.All() != expected_decode.out || bad != (expected_decode.bad_line > 0) ||
-            (bad &&
-             (outcome.Line != expected_decode.bad_line || outcome.Shown != expected_decode.shown ||
-              outcome.Cut != expected_decode.cut)) ||
-            (!bad && outcome.Kind != TDecodeOutcome::EKind::Done)) {
-          differences << "decode " << decoded_game.Name() << " (reads of " << piece << ", buffer "
-                      << buffer << "): reference bad line " << expected_decode.bad_line << " after "
-                      << expected_decode.out.size() << " bytes, decoder line " << outcome.Line
-                      << " after " << sink.All().size() << " bytes\n";
-        }
+        const TReadOutcome decoding = DecodeStream(read_game, in, "\n", out, buffer);
+        compare("decode", read_game, piece, buffer, decoding, sink.All(), expected_decode);
+        // The check form reads through the same reader: a few sizes are
+        // enough for its own lines.
+        if (piece != buffer && piece * buffer != 35) continue;
+        TPieces tickets(input, piece);
+        testing::TRecordingSink checked;
+        TTextOutput check_out(checked, false, 32);
+        TChecker checker(read_game, winning, "\n", check_out, {true, std::nullopt});
+        const TReadOutcome checking = checker.Read(tickets, {}, buffer);
+        compare("check", read_game, piece, buffer, checking, checked.All(), expected_check);
       }
     }
   }

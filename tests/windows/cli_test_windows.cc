@@ -437,7 +437,15 @@ TEST_F(WindowsCliTest, DecodeForms) {
       {"--decode L 1 13983816", nullptr, 0, "1 2 3 4 5 6\r\n44 45 46 47 48 49\r\n", ""},
       {"-d m 38", nullptr, 0, "1 2 3 4 42\r\n", ""},
       {"--decode L", "2\r\n 45 \r\n5052573", 0, "1 2 3 4 5 7\r\n1 2 3 4 6 7\r\n4 8 17 31 45 46\r\n",
-       ""},
+       "ticketgen: standard input, line 3: the last line has no line end; is the file cut "
+       "short?\n"},
+      // Blank lines and comments skipped, '-' standard input among the tickets.
+      {"--decode L 1 - 3", "# mine\r\n\r\n2\r\n", 0,
+       "1 2 3 4 5 6\r\n1 2 3 4 5 7\r\n1 2 3 4 5 8\r\n", ""},
+      {"--decode L tickets.txt", nullptr, 2, "",
+       "ticketgen: invalid ticket 'tickets.txt' for L (a whole number from 1 to 13983816); did "
+       "you mean ticketgen --decode L < tickets.txt?\n" +
+           kUsage},
       {"--decode L", "", 0, "", ""},
       // Started without a standard input handle.
       {"--decode L", nullptr, 1, "", "ticketgen: read error: standard input is closed\n"},
@@ -453,10 +461,34 @@ TEST_F(WindowsCliTest, DecodeForms) {
       {"--encode L \"46 45 31 17 8 4\" 1,2,3,4,5,6", nullptr, 0, "5052573\r\n1\r\n", ""},
       {"--encode -g 5/50+2/12", "1 2 3 4 6 + 2 1\r\n", 0, "67\r\n", ""},
       {"--check \"4 8 17 31 45 47\" L", "5052573\r\n1 2 3 4 5 6\r\n", 0,
-       "4 8 17 31 45 46: 5\r\n1 2 3 4 5 6: 1\r\n\r\nmatched  tickets  expected\r\n"
-       "      6        0  1.43e-07\r\n      5        1  3.69e-05\r\n      4        0   0.00194\r\n"
-       "      3        0    0.0353\r\n      2        0     0.265\r\n      1        1     0.826\r\n"
-       "      0        0     0.872\r\n    all        2         2\r\n",
+       "4 8 17 31 45 46: 5\r\n1 2 3 4 5 6: 1\r\n\r\nmatched  tickets     expected             "
+       "odds\r\n"
+       "      6        0  0.000000143  1 in 13,983,816\r\n"
+       "      5        1    0.0000369      1 in 54,200\r\n"
+       "      4        0      0.00194       1 in 1,030\r\n"
+       "      3        0       0.0353        1 in 56.7\r\n"
+       "      2        0        0.265        1 in 7.55\r\n"
+       "      1        1        0.826        1 in 2.42\r\n"
+       "      0        0        0.872        1 in 2.29\r\n"
+       "    all        2            2\r\n",
+       ""},
+      // A bonus ball, line numbers, and the lines skipped.
+      {"-n --at-least 5/0 --check \"4 8 17 31 45 47 / 12\" L", "# slips\r\n\r\n5052573\r\n1\r\n", 0,
+       "3:4 8 17 31 45 46: 5/0\r\n\r\nmatched  tickets     expected             odds\r\n"
+       "    6/0        0  0.000000143  1 in 13,983,816\r\n"
+       "    5/1        0  0.000000858   1 in 2,330,636\r\n"
+       "    5/0        1    0.0000360      1 in 55,500\r\n"
+       "    4/1        0    0.0000901      1 in 22,200\r\n"
+       "    4/0        0      0.00185       1 in 1,080\r\n"
+       "    3/1        0      0.00246         1 in 812\r\n"
+       "    2/1        0       0.0246        1 in 81.2\r\n"
+       "    3/0        0       0.0328        1 in 60.9\r\n"
+       "    1/1        0       0.0961        1 in 20.8\r\n"
+       "    0/1        0        0.122        1 in 16.4\r\n"
+       "    2/0        0        0.240        1 in 8.33\r\n"
+       "    1/0        1        0.730        1 in 2.74\r\n"
+       "    0/0        0        0.750        1 in 2.67\r\n"
+       "    all        2            2\r\n",
        ""},
       {"--check \"1 2 3 4 5\" L", nullptr, 2, "",
        "ticketgen: invalid draw '1 2 3 4 5' for L: a draw has 6 numbers, this one 5\n" + kUsage},

@@ -475,8 +475,7 @@ TEST_F(CliTest, AfterAGameOperandsAreNeverModes) {
                                  "ticketgen --decode -g 6/59 < " +
                                  name + "?\n" + kUsage);
       EXPECT_EQ(encoded.status, 2) << name;
-      EXPECT_EQ(encoded.err.rfind("ticketgen: invalid draw " + Shown(name) + " for 6/59: ", 0),
-                0u)
+      EXPECT_EQ(encoded.err.rfind("ticketgen: invalid draw " + Shown(name) + " for 6/59: ", 0), 0u)
           << encoded.err;
     }
     const TRun written = Run({"-q", "-g", "6/59", "3", name});

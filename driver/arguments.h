@@ -12,6 +12,7 @@
 
 #include "game/game.h"
 #include "game/lottery.h"
+#include "wheel/wheel_text.h"
 
 namespace ticketgen {
 
@@ -69,6 +70,7 @@ enum class EForm {
   Version,  // --version
   Encode,   // --encode MODE [DRAW...], or -g GAME [DRAW...]
   Check,    // --check DRAW MODE [FILE...], or -g GAME [FILE...]
+  Wheel,    // --wheel NUMBERS|V --guarantee TifP MODE FILE, or -g GAME FILE
 };
 
 struct TCommand {
@@ -85,6 +87,7 @@ struct TCommand {
   std::vector<std::uint64_t> Tickets;       // Decode, Encode; none means standard input
   std::vector<int> Winning;                 // Check: the draw, as ParseDraw gives it
   std::vector<std::string> Files;           // Check; none means standard input
+  std::optional<TWheelRequest> Wheel;       // Wheel
 };
 
 // Either a command or the reason the command line was refused.
@@ -96,7 +99,8 @@ struct TCheckedCommand {
 // Checks a whole command line (the arguments after the program's name, empty
 // ones dropped). Options come first: -u/--distinct, --draws, -g/--game GAME,
 // -q/--quiet, --lf, --random-source FILE, --save-seed FILE, -d/--decode, --encode,
-// --check DRAW, -h/--help (and /? where `slash_help`), --version.
+// --check DRAW, --wheel NUMBERS, --guarantee TifP, --effort N, -h/--help (and
+// /? where `slash_help`), --version.
 // One-letter options group ("-uq"), and -g takes its game attached
 // ("-g6/49") or as the next argument; a long option that takes a value
 // takes it after '=' or as the next argument. The first argument that does

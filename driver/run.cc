@@ -26,7 +26,16 @@ TRun::TRun(const TGame& game, bool draws, ELineEnd line_end, std::int32_t count,
   }
 }
 
+TRun::TRun(const TGame& game, bool draws, ELineEnd line_end,
+           const std::vector<std::uint64_t>& given)
+    : TRun(game, draws, line_end, static_cast<std::int32_t>(given.size())) {
+  given_ = &given;
+}
+
 std::uint64_t TRun::NextTicket(TDraw& draw, TIsaacState& state) {
+  if (given_ != nullptr) [[unlikely]] {
+    return (*given_)[next_given_++];
+  }
   std::uint64_t ticket = draw.DrawTicketNumber(state);
   if (written_ != nullptr) [[unlikely]] {
     while (!written_->Insert(ticket)) ticket = draw.DrawTicketNumber(state);

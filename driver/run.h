@@ -38,6 +38,9 @@ class TRun {
   // touched.
   TRun(const TGame& game, bool draws, ELineEnd line_end, std::int32_t count,
        TTicketSet* written = nullptr);
+  // A run that writes the tickets `given` (each 1..Range), in their order,
+  // in place of drawing them; the state is then used for nothing.
+  TRun(const TGame& game, bool draws, ELineEnd line_end, const std::vector<std::uint64_t>& given);
 
   // Draws the tickets from `state` and writes them: each line to `file`,
   // then, unless `counter` is null, the count so far ("17\r") to it. Each
@@ -67,6 +70,8 @@ class TRun {
   std::string_view line_end_;
   std::int32_t count_;
   TTicketSet* written_;
+  const std::vector<std::uint64_t>* given_ = nullptr;
+  std::size_t next_given_ = 0;
   TBlockWriter file_;
   TBlockWriter counter_;
   // With `draws`: room for the lines of the next tickets, made ahead, and

@@ -458,6 +458,7 @@ class TPartState {
 }  // namespace
 
 std::uint64_t SetsPerMove(const TWheelShape& shape) {
+  if (shape.Points <= shape.TicketSize) return 0;
   return Binomial(static_cast<std::size_t>(shape.TicketSize - 1),
                   static_cast<std::size_t>(shape.Matched - 1)) *
          Binomial(static_cast<std::size_t>(shape.Points - shape.TicketSize - 1),

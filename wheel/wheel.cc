@@ -17,7 +17,7 @@ std::size_t Size(int value) { return static_cast<std::size_t>(value); }
 std::uint64_t CeilDivide(std::uint64_t a, std::uint64_t b) { return a / b + (a % b != 0 ? 1 : 0); }
 
 // How a part of n points, wheeled "T if p", is made: searched whole, split
-// in two, one ticket (fewer points than a ticket holds), or none (fewer
+// in two, one ticket (no more points than a ticket holds), or none (fewer
 // points than p: never p of them drawn).
 struct TPlan {
   enum class EKind : std::uint8_t { None, One, Search, Split } Kind = EKind::None;
@@ -34,7 +34,7 @@ class TReach {
   bool Reachable(int n, int p) {
     const auto key = std::pair{n, p};
     if (const auto found = reachable_.find(key); found != reachable_.end()) return found->second;
-    bool reachable = n < p || n < k_ || PartSearchFits(TWheelShape{n, k_, t_, p});
+    bool reachable = n < p || n <= k_ || PartSearchFits(TWheelShape{n, k_, t_, p});
     for (int p1 = t_; !reachable && p1 <= p + 1 - t_; ++p1) {
       for (int a = p1; !reachable && a <= n - (p + 1 - p1); ++a) {
         reachable = Reachable(a, p1) && Reachable(n - a, p + 1 - p1);
@@ -63,7 +63,7 @@ class TPlanner {
     TPlan plan;
     if (n < p) {
       plan.Kind = TPlan::EKind::None;
-    } else if (n < k_) {
+    } else if (n <= k_) {
       plan = {TPlan::EKind::One, 0, 0, 1};
     } else {
       plan.Estimate = kSaturated;

@@ -1,0 +1,174 @@
+// Tests of the wheel module: the sizes the search reaches, the bounds, the
+// exhaustive check against a plain one, the same wheel from the same seed,
+// the uniformity of a wheel of random numbers, and the report.
+#include "wheel/wheel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "wheel/combinations.h"
+#include "wheel/wheel_text.h"
+
+namespace ticketgen {
+namespace {
+
+TIsaacState Seeded(std::uint8_t seed) {
+  std::array<std::uint8_t, kIsaacSeedBytes> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<std::uint8_t>(seed * 31u + i);
+  }
+  TIsaacState state;
+  IsaacSeedFromBytes(state, bytes);
+  return state;
+}
+
+TTickets Find(const TWheelShape& shape, std::uint8_t seed) {
+  TIsaacState state = Seeded(seed);
+  TWheelRandom random(state);
+  return *FindWheel(shape, 1, random, nullptr);
+}
+
+// Whether every P-set of 0..V-1 meets a ticket in T points, plainly: each
+// set against each ticket.
+bool PlainlyCovers(const TWheelShape& shape, const TTickets& tickets) {
+  bool all = true;
+  ForEachCombination(static_cast<std::size_t>(shape.Points),
+                     static_cast<std::size_t>(shape.Drawn), [&](std::span<const std::size_t> set) {
+                       bool met = false;
+                       for (std::size_t t = 0; t < tickets.Count() && !met; ++t) {
+                         int common = 0;
+                         for (int i = 0; i < shape.TicketSize; ++i) {
+                           const auto point = static_cast<std::size_t>(
+                               tickets.Points[t * static_cast<std::size_t>(shape.TicketSize) +
+                                              static_cast<std::size_t>(i)]);
+                           common += std::count(set.begin(), set.end(), point) > 0 ? 1 : 0;
+                         }
+                         met = common >= shape.Matched;
+                       }
+                       all = all && met;
+                     });
+  return all;
+}
+
+TEST(WheelBounds, SchoenheimAndOthers) {
+  EXPECT_EQ(SchoenheimBound(8, 5, 4), 18u);
+  EXPECT_EQ(SchoenheimBound(11, 5, 4), 66u);
+  EXPECT_EQ(SchoenheimBound(12, 6, 3), 14u);
+  EXPECT_EQ(SchoenheimBound(10, 6, 5), 44u);
+  EXPECT_EQ(SchoenheimBound(22, 6, 3), 77u);
+  EXPECT_EQ(WheelLowerBound({59, 6, 2, 6}).Tickets, 22u);
+  EXPECT_STREQ(WheelLowerBound({59, 6, 2, 6}).Name, "Turan");
+  EXPECT_EQ(WheelLowerBound({49, 6, 3, 6}).Tickets, 54u);
+  EXPECT_STREQ(WheelLowerBound({12, 6, 3, 3}).Name, "Schoenheim");
+}
+
+// The published best sizes of small coverings, at the default work; and
+// never below the lower bound. Searches of about a second in all, natively.
+TEST(FindWheel, ReachesThePublishedSizes) {
+  struct Case {
+    TWheelShape shape;
+    std::size_t best;
+  };
+  for (const Case& c : {Case{{8, 5, 4, 4}, 20}, Case{{11, 5, 4, 4}, 66},
+                        Case{{12, 6, 3, 3}, 15}, Case{{10, 6, 5, 5}, 50}}) {
+    const TTickets wheel = Find(c.shape, 1);
+    EXPECT_LE(wheel.Count(), c.best) << c.shape.Points << " " << c.shape.TicketSize;
+    EXPECT_GE(wheel.Count(), WheelLowerBound(c.shape).Tickets);
+    EXPECT_FALSE(FirstMissedSet(c.shape, wheel));
+  }
+}
+
+// The check agrees with a plain one, on wheels found and on the same wheels
+// without one ticket, which then miss at least one set.
+TEST(FirstMissedSet, AgreesWithAPlainCheck) {
+  for (const TWheelShape shape : {TWheelShape{9, 4, 2, 3}, TWheelShape{8, 4, 3, 3},
+                                  TWheelShape{10, 5, 2, 4}, TWheelShape{9, 3, 2, 2}}) {
+    const TTickets wheel = Find(shape, 2);
+    ASSERT_TRUE(PlainlyCovers(shape, wheel));
+    EXPECT_FALSE(FirstMissedSet(shape, wheel));
+    for (std::size_t drop = 0; drop < wheel.Count(); ++drop) {
+      TTickets fewer = wheel;
+      const auto k = static_cast<std::ptrdiff_t>(shape.TicketSize);
+      fewer.Points.erase(fewer.Points.begin() + static_cast<std::ptrdiff_t>(drop) * k,
+                         fewer.Points.begin() + static_cast<std::ptrdiff_t>(drop + 1) * k);
+      const auto missed = FirstMissedSet(shape, fewer);
+      EXPECT_EQ(missed.has_value(), !PlainlyCovers(shape, fewer));
+      if (missed) {
+        // The set it names is one no ticket meets in T.
+        int best = 0;
+        for (std::size_t t = 0; t < fewer.Count(); ++t) {
+          int common = 0;
+          for (std::ptrdiff_t i = 0; i < k; ++i) {
+            common += static_cast<int>(std::count(
+                missed->begin(), missed->end(),
+                fewer.Points[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(t) * k + i)]));
+          }
+          best = std::max(best, common);
+        }
+        EXPECT_LT(best, shape.Matched);
+      }
+    }
+  }
+}
+
+// A function of the seed alone: the same tickets from the same seed, on
+// every machine (the digest was taken on x86-64).
+TEST(FindWheel, SameSeedSameWheel) {
+  const TWheelShape shape{12, 6, 3, 4};
+  const TTickets first = Find(shape, 3);
+  EXPECT_EQ(first.Points, Find(shape, 3).Points);
+  std::uint64_t digest = 14695981039346656037u;
+  for (const int point : first.Points) {
+    digest = (digest ^ static_cast<std::uint64_t>(point)) * 1099511628211u;
+  }
+  EXPECT_EQ(digest, 3989334019280979959u) << first.Count();
+}
+
+// Each number of a 12-number pool is as frequent as any other over many
+// wheels of 5 random numbers: chi-square with 11 degrees of freedom below
+// 31.26 (p = 0.001).
+TEST(PlaceWheel, RandomNumbersAreUniform) {
+  const TWheelShape shape{5, 3, 2, 2};
+  const TTickets design = Find(shape, 4);
+  TIsaacState state = Seeded(5);
+  TWheelRandom random(state);
+  std::array<double, 13> counts{};
+  double all = 0;
+  for (int wheel = 0; wheel < 2000; ++wheel) {
+    const std::vector<int> numbers = RandomNumbers(5, 12, random);
+    const TTickets placed = PlaceWheel(design, numbers, random);
+    for (const int number : placed.Points) {
+      ++counts[static_cast<std::size_t>(number)];
+      ++all;
+    }
+  }
+  double chi_square = 0;
+  for (int number = 1; number <= 12; ++number) {
+    const double expected = all / 12;
+    const double d = counts[static_cast<std::size_t>(number)] - expected;
+    chi_square += d * d / expected;
+  }
+  EXPECT_LT(chi_square, 31.26);
+}
+
+TEST(WheelReport, ShowsTheGuaranteeTheBoundAndTheShares) {
+  const TWheelShape shape{7, 3, 2, 2};
+  // The Fano plane: every pair in exactly one line.
+  const TTickets fano{3, {0, 1, 2, 0, 3, 4, 0, 5, 6, 1, 3, 5, 1, 4, 6, 2, 3, 6, 2, 4, 5}};
+  ASSERT_FALSE(FirstMissedSet(shape, fano));
+  EXPECT_EQ(WheelReport(shape, fano.Count(), BestMatches(shape, fano), "\n"),
+            "guarantee: 2 if 2, proved for each of the 21 draws of 2 of the 7 numbers\n"
+            "tickets: 7\n"
+            "Schoenheim bound: 7\n"
+            "drawn of the 7: % of such draws whose best ticket matches\n"
+            "   drawn       2       3\n"
+            "       2  100.00\n"
+            "       3   80.00   20.00\n");
+}
+
+}  // namespace
+}  // namespace ticketgen

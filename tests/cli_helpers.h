@@ -49,6 +49,7 @@ inline const std::string kUsage =
     "       ticketgen --decode L|M|-g GAME [TICKET...]\n"
     "       ticketgen --encode L|M|-g GAME [DRAW...]\n"
     "       ticketgen --check DRAW L|M|-g GAME [FILE...]\n"
+    "       ticketgen --wheel NUMBERS|V --guarantee TifP [OPTION...] L|M|-g GAME FILE\n"
     "       ticketgen --help | --version\n";
 
 // An argument as a diagnostic shows it, quoted: its first 64 bytes, then

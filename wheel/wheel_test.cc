@@ -115,6 +115,39 @@ TEST(FirstMissedSet, AgreesWithAPlainCheck) {
   }
 }
 
+// The check and the statistics against a reference of their own: sets of
+// tickets whose missed P-sets and best matches were found with itertools
+// (tests/wheel_reference.py), among them sets missing exactly one P-set,
+// first, last or in the middle in ascending order, and sets missing many.
+TEST(FirstMissedSet, AgreesWithAnItertoolsReference) {
+  struct Fixture {
+    const char* name;
+    TWheelShape shape;
+    TTickets tickets;
+    std::size_t missed;  // how many P-sets no ticket meets in T
+    std::vector<int> first_missed;
+    std::vector<std::vector<std::uint64_t>> counts;
+  };
+  const std::vector<Fixture> fixtures = {
+#include "wheel/wheel_reference_fixtures.inc"
+  };
+  ASSERT_GT(fixtures.size(), 40u);
+  std::size_t missing_one = 0;
+  for (const Fixture& f : fixtures) {
+    const auto missed = FirstMissedSet(f.shape, f.tickets);
+    EXPECT_EQ(missed.has_value(), f.missed != 0) << f.name << " " << f.shape.Points;
+    // Walked in ascending order, the first set missed is the reference's.
+    if (missed) {
+      EXPECT_EQ(*missed, f.first_missed) << f.name << " " << f.shape.Points;
+    }
+    const TWheelStatistics statistics = BestMatches(f.shape, f.tickets);
+    EXPECT_EQ(statistics.Matched, f.shape.Matched);
+    EXPECT_EQ(statistics.Counts, f.counts) << f.name << " " << f.shape.Points;
+    missing_one += f.missed == 1 ? 1 : 0;
+  }
+  EXPECT_GT(missing_one, 20u);
+}
+
 // A function of the seed alone: the same tickets from the same seed, on
 // every machine (the digest was taken on x86-64).
 TEST(FindWheel, SameSeedSameWheel) {

@@ -70,6 +70,23 @@ TEST_F(CliTest, WheelRepeatsFromItsSeed) {
   }
 }
 
+// The same file from the same seed file as on every other machine (the
+// digests are shared with the Windows build's test).
+TEST_F(CliTest, WheelFromASeedIsTheSameOnEveryMachine) {
+  const std::string seed = Path("seed");
+  WriteFile(seed, WheelSeed());
+  for (const TWheelDigest& wheel : kWheelDigests) {
+    std::vector<std::string> arguments{"-q", "--random-source", seed};
+    std::istringstream words(wheel.arguments);
+    for (std::string word; words >> word;) arguments.push_back(word);
+    arguments.push_back(Path("wheel.txt"));
+    const TRun run = Run(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Fnv1a(ReadFile(Path("wheel.txt"))), wheel.digest) << wheel.arguments;
+  }
+}
+
 // A refused wheel exits 2 with the usage and leaves the file as it was.
 TEST_F(CliTest, WheelRefusalsLeaveTheFile) {
   const std::string file = Path("kept.txt");

@@ -1,7 +1,9 @@
 // Process-level tests of the wheel form: --check of a written wheel against
 // draws that hold P of its numbers, the same wheel from the same seed, the
-// refusals, and a stop during the search, each leaving the file as it was.
+// progress shown on a terminal, the refusals, and a stop during the search,
+// each leaving the file as it was.
 #include <csignal>
+#include <cstdio>
 #include <sstream>
 
 #include "tests/cli_helpers.h"
@@ -84,6 +86,74 @@ TEST_F(CliTest, WheelFromASeedIsTheSameOnEveryMachine) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Fnv1a(ReadFile(Path("wheel.txt"))), wheel.digest) << wheel.arguments;
+  }
+}
+
+// The search's progress goes to standard error when that is a terminal
+// (script(1) gives the tool one, as a user's has), without -q: the best
+// size and the work so far, each over the one before, then blanks over the
+// last. Nothing of it with -q, or on standard error that is no terminal
+// while standard output is one; the file and the report as ever.
+TEST_F(CliTest, WheelProgressOnlyOnATerminal) {
+  const std::string seed = Path("seed");
+  WriteFile(seed, WheelSeed());
+  struct Case {
+    const char* options;
+    const char* redirections;  // the streams sent off the terminal
+    bool progress;
+  };
+  const Case cases[] = {
+      {"", ">out", true},
+      {"-q ", ">out", false},
+      {"", "2>out", false},
+  };
+  for (const Case& c : cases) {
+    const std::string file = Path("wheel.txt");
+    std::remove(file.c_str());
+    const std::string tool = std::string(TICKETGEN_EMULATOR) + " '" + TICKETGEN_BINARY + "'";
+    const std::string command = "cd '" + dir_ + "' && script -qec \"" + tool + " " + c.options +
+                                "--random-source seed --wheel 10 --guarantee 3if3 M wheel.txt " +
+                                c.redirections + "\" /dev/null </dev/null";
+    FILE* terminal = popen(command.c_str(), "r");
+    ASSERT_NE(terminal, nullptr);
+    std::string shown;
+    char chunk[4096];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, terminal)) > 0;) {
+      shown.append(chunk, got);
+    }
+    const int status = pclose(terminal);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.options << c.redirections;
+    EXPECT_EQ(Fnv1a(ReadFile(file)), kWheelDigests[0].digest);
+    const std::string out = ReadFile(Path("out"));
+    // The report, on the terminal or in the file.
+    const std::string report = c.redirections == std::string(">out") ? out : shown;
+    EXPECT_EQ(report.find("guarantee: 3 if 3") != std::string::npos, c.options[0] == '\0')
+        << report;
+    if (!c.progress) {
+      EXPECT_EQ((c.redirections == std::string(">out") ? shown : out).find("searching"),
+                std::string::npos)
+          << c.options << c.redirections;
+      continue;
+    }
+    const std::string blank = "\r" + std::string(60, ' ') + "\r";
+    ASSERT_GE(shown.size(), blank.size()) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - blank.size()), blank);
+    std::istringstream lines(shown.substr(0, shown.size() - blank.size()));
+    std::size_t shows = 0;
+    for (std::string line; std::getline(lines, line, '\r');) {
+      if (line.empty()) continue;
+      ++shows;
+      std::istringstream words(line);
+      std::string first, second, best, tickets, work, done, unit;
+      words >> first >> second >> best >> tickets >> work >> done >> unit;
+      EXPECT_EQ(first + " " + second + " " + tickets + " " + work + " " + unit,
+                "ticketgen: searching: tickets, work M")
+          << line;
+      EXPECT_EQ(line.back(), ' ') << line;
+      EXPECT_EQ(best.find_first_not_of("0123456789"), std::string::npos) << line;
+      EXPECT_EQ(done.find_first_not_of("0123456789"), std::string::npos) << line;
+    }
+    EXPECT_GE(shows, 2u) << shown;
   }
 }
 

@@ -58,6 +58,9 @@ class TRun {
  private:
   // The drawing and writing, up to the first failure.
   std::optional<EInOutError> WriteTickets(TIsaacState& state, bool counted);
+  // The writing of the tickets given, in a loop of its own, up to the first
+  // failure.
+  std::optional<EInOutError> WriteGivenTickets(bool counted);
   // The next ticket, with `written` one not in it.
   std::uint64_t NextTicket(TDraw& draw, TIsaacState& state);
   // Makes the lines of the next tickets, at most `left`, in lines_, and
@@ -71,7 +74,6 @@ class TRun {
   std::int32_t count_;
   TTicketSet* written_;
   const std::vector<std::uint64_t>* given_ = nullptr;
-  std::size_t next_given_ = 0;
   TBlockWriter file_;
   TBlockWriter counter_;
   // With `draws`: room for the lines of the next tickets, made ahead, and

@@ -258,7 +258,7 @@ TEST_F(WindowsCliTest, WheelFromASeedIsTheSameAsOnLinux) {
   EXPECT_EQ(reported.status, 0u) << reported.err;
   EXPECT_EQ(Fnv1a(ReadNamed(file)), kWheelDigests[0].digest);
   EXPECT_NE(reported.out.find("guarantee: 3 if 3, proved for each of the 120 draws of 3 of the "
-                              "10 numbers\n"),
+                              "10 numbers"),
             std::string::npos)
       << reported.out;
   WriteNamed(file, "precious\r\n");

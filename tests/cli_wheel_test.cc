@@ -47,6 +47,22 @@ TEST_F(CliTest, WheelKeepsItsGuaranteeUnderCheck) {
   }
 }
 
+// With FILE '-' the tickets go to standard output and the report, after
+// them, to standard error.
+TEST_F(CliTest, WheelOnStandardOutputReportsOnStandardError) {
+  const TRun run = Run({"--wheel", "7", "--guarantee", "2if2", "--draws", "--lf",
+                        "--random-source=/dev/zero", "-g", "3/7", "-"},
+                       {.out = EStdout::Pipe});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 7) << run.out;
+  EXPECT_EQ(run.out.find("guarantee"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err.rfind("guarantee: 2 if 2, proved for each of the 21 draws of 2 of the 7 "
+                          "numbers\ntickets: 7\nSchoenheim bound: 7\n",
+                          0),
+            0u)
+      << run.err;
+}
+
 // The same seed gives the same file, for a lottery and for a game of two
 // pools whose second is drawn for each ticket.
 TEST_F(CliTest, WheelRepeatsFromItsSeed) {

@@ -188,6 +188,51 @@ TEST(PlaceWheel, RandomNumbersAreUniform) {
   EXPECT_LT(chi_square, 31.26);
 }
 
+// A wheel of the player's numbers shows no pattern of its own: the number
+// placed on a design's point (here the one every ticket holds) is uniform
+// over the numbers, and so is the place among the tickets written of a
+// ticket unlike the others (here the one apart from the rest); chi-square
+// below 18.47 (4 degrees of freedom) and 13.82 (2), p = 0.001.
+TEST(PlaceWheel, NumbersAndOrderAreUniform) {
+  const TTickets star{3, {0, 1, 2, 0, 3, 4, 0, 1, 3}};
+  const TTickets apart{2, {0, 1, 0, 2, 3, 4}};
+  const std::vector<int> numbers{4, 9, 17, 30, 41};
+  TIsaacState state = Seeded(6);
+  TWheelRandom random(state);
+  constexpr int kWheels = 3000;
+  std::array<double, 5> centre{};
+  std::array<double, 3> place{};
+  for (int wheel = 0; wheel < kWheels; ++wheel) {
+    const TTickets placed = PlaceWheel(star, numbers, random);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      if (std::count(placed.Points.begin(), placed.Points.end(), numbers[i]) == 3) ++centre[i];
+    }
+    const TTickets ordered = PlaceWheel(apart, numbers, random);
+    for (std::size_t t = 0; t < ordered.Count(); ++t) {
+      const int first = ordered.Points[2 * t];
+      const int second = ordered.Points[2 * t + 1];
+      const auto held = [&](int number) {
+        return std::count(ordered.Points.begin(), ordered.Points.end(), number);
+      };
+      if (held(first) == 1 && held(second) == 1) ++place[t];
+    }
+  }
+  const auto chi_square = [](auto counts) {
+    double all = 0;
+    for (const double count : counts) all += count;
+    double sum = 0;
+    for (const double count : counts) {
+      const double d = count - all / static_cast<double>(counts.size());
+      sum += d * d / (all / static_cast<double>(counts.size()));
+    }
+    return sum;
+  };
+  EXPECT_LT(chi_square(centre), 18.47);
+  EXPECT_LT(chi_square(place), 13.82);
+  EXPECT_EQ(centre[0] + centre[1] + centre[2] + centre[3] + centre[4], kWheels);
+  EXPECT_EQ(place[0] + place[1] + place[2], kWheels);
+}
+
 TEST(WheelReport, ShowsTheGuaranteeTheBoundAndTheShares) {
   const TWheelShape shape{7, 3, 2, 2};
   // The Fano plane: every pair in exactly one line.

@@ -111,10 +111,22 @@ def check(command):
             with open(path, encoding="ascii", newline="") as lines:
                 text = lines.read()
             tickets = []
+            further = []
             for line in text.split("\n")[:-1]:
-                first_pool = line.split("+")[0].split()
-                tickets.append(tuple(sorted(int(number) for number in first_pool)))
+                pools = [[int(number) for number in pool.split()] for pool in line.split(" + ")]
+                tickets.append(tuple(sorted(pools[0])))
+                further.append(pools[1:])
             problems = []
+            # Each further pool drawn for each ticket: a draw of the pool,
+            # and not the same on every ticket.
+            shapes = [tuple(map(int, pool.split("/"))) for pool in game.split("+")[1:]]
+            for pools in further:
+                if [len(pool) for pool in pools] != [pk for pk, _ in shapes] or any(
+                        pool != sorted(set(pool)) or not 1 <= pool[0] <= pool[-1] <= pn
+                        for pool, (_, pn) in zip(pools, shapes)):
+                    problems.append("further pools %s not draws of %s" % (pools, shapes))
+            if shapes and len(tickets) >= 4 and all(pools == further[0] for pools in further):
+                problems.append("the further pools the same on every ticket")
             if not text.endswith("\n"):
                 problems.append("the file does not end with a line end")
             if any(len(ticket) != k or not set(ticket) <= set(numbers) for ticket in tickets):

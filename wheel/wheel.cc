@@ -105,8 +105,8 @@ class TPlanner {
 // and adds its tickets to `wheel`; `all` are the wheel's points, for
 // filling a ticket of a part smaller than one. False when stopped.
 bool SearchByPlan(TPlanner& planner, std::span<const int> points, int p, std::span<const int> all,
-                  const TWheelShape& shape, std::uint32_t effort, TWheelRandom& random,
-                  TWork& work, TTickets& wheel) {
+                  const TWheelShape& shape, std::uint32_t effort, TWheelRandom& random, TWork& work,
+                  TTickets& wheel) {
   const int n = static_cast<int>(points.size());
   const auto plan = planner.Plan(n, p);
   if (!plan) return false;
@@ -200,8 +200,8 @@ std::optional<std::string> WheelOutOfReach(const TWheelShape& shape) {
     }
   }
   if (!TReach(shape).Reachable(shape.Points, shape.Drawn)) {
-    return "its " + std::to_string(Binomial(Size(shape.Points), Size(shape.Drawn))) +
-           " sets of " + std::to_string(shape.Drawn) +
+    return "its " + std::to_string(Binomial(Size(shape.Points), Size(shape.Drawn))) + " sets of " +
+           std::to_string(shape.Drawn) +
            " numbers are more than the search keeps or weighs in one move, and split in parts "
            "they still are";
   }
@@ -234,40 +234,54 @@ class TSubsetWalk {
  public:
   TSubsetWalk(const TWheelShape& shape, const TTickets& tickets)
       : v_(shape.Points), of_point_(Size(shape.Points)), count_(tickets.Count(), 0) {
-    for (std::size_t i = 0; i < tickets.Points.size(); ++i) {
-      of_point_[Size(tickets.Points[i])].push_back(
-          static_cast<std::uint32_t>(i / Size(tickets.TicketSize)));
+    const std::size_t k = Size(tickets.TicketSize);
+    for (std::size_t ticket = 0; ticket < tickets.Count(); ++ticket) {
+      for (std::size_t i = 0; i < k; ++i) {
+        of_point_[Size(tickets.Points[ticket * k + i])].push_back(
+            static_cast<std::uint32_t>(ticket));
+      }
     }
   }
 
+  // Depth first, each set's points ascending, the sets in ascending order:
+  // below the set chosen, the next point to try is `point`; past the last
+  // one, the walk goes back up to try the chosen set's last point's next.
   template <typename Visit>
   void Walk(int depth_limit, Visit&& visit) {
     chosen_.clear();
-    Descend(0, 0, depth_limit, visit);
-  }
-
- private:
-  template <typename Visit>
-  void Descend(int from, int most, int depth_limit, Visit& visit) {
-    const int depth = static_cast<int>(chosen_.size()) + 1;
-    for (int point = from; point <= v_ - 1; ++point) {
-      int here = most;
-      for (const std::uint32_t ticket : of_point_[Size(point)]) {
-        here = std::max(here, static_cast<int>(++count_[ticket]));
+    most_.clear();
+    int point = 0;
+    for (;;) {
+      if (point <= v_ - 1) {
+        const int depth = static_cast<int>(chosen_.size()) + 1;
+        int here = most_.empty() ? 0 : most_.back();
+        for (const std::uint32_t ticket : of_point_[Size(point)]) {
+          here = std::max(here, static_cast<int>(++count_[ticket]));
+        }
+        chosen_.push_back(point);
+        most_.push_back(here);
+        if (visit(depth, std::span<const int>(chosen_), here) && depth < depth_limit) {
+          ++point;  // the first point of the sets below
+          continue;
+        }
+      } else if (chosen_.empty()) {
+        return;
       }
-      chosen_.push_back(point);
-      if (visit(depth, std::span<const int>(chosen_), here) && depth < depth_limit) {
-        Descend(point + 1, here, depth_limit, visit);
-      }
-      chosen_.pop_back();
+      // Done below the set chosen: its last point's next.
+      point = chosen_.back();
       for (const std::uint32_t ticket : of_point_[Size(point)]) --count_[ticket];
+      chosen_.pop_back();
+      most_.pop_back();
+      ++point;
     }
   }
 
+ private:
   int v_;
   std::vector<std::vector<std::uint32_t>> of_point_;  // the tickets holding each point
   std::vector<std::uint8_t> count_;                   // by ticket: its points chosen
   std::vector<int> chosen_;
+  std::vector<int> most_;  // by point chosen: the most points a ticket has of the set up to it
 };
 
 }  // namespace
@@ -353,8 +367,8 @@ std::string WheelReport(const TWheelShape& shape, std::size_t tickets,
   std::string report = "guarantee: " + std::to_string(shape.Matched) + " if " +
                        std::to_string(shape.Drawn) + ", proved for each of the " +
                        std::to_string(Binomial(Size(shape.Points), Size(shape.Drawn))) +
-                       " draws of " + std::to_string(shape.Drawn) + " of the " + v +
-                       " numbers" + eol;
+                       " draws of " + std::to_string(shape.Drawn) + " of the " + v + " numbers" +
+                       eol;
   report += "tickets: " + std::to_string(tickets) + eol;
   const TWheelBound bound = WheelLowerBound(shape);
   report += std::string(bound.Name) + " bound: " + std::to_string(bound.Tickets) + eol;

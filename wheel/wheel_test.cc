@@ -64,6 +64,8 @@ TEST(WheelBounds, SchoenheimAndOthers) {
   EXPECT_STREQ(WheelLowerBound({59, 6, 2, 6}).Name, "Turan");
   EXPECT_EQ(WheelLowerBound({49, 6, 3, 6}).Tickets, 54u);
   EXPECT_STREQ(WheelLowerBound({12, 6, 3, 3}).Name, "Schoenheim");
+  // 20 draws of 3 of 6, each ticket meeting 9 in 2 and one in 3.
+  EXPECT_EQ(WheelLowerBound({6, 3, 2, 3}).Tickets, 2u);
 }
 
 // The published best sizes of small coverings, at the default work; and

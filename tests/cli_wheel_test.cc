@@ -197,6 +197,50 @@ TEST_F(CliTest, WheelRefusalsLeaveTheFile) {
   }
 }
 
+// Ctrl-C typed at the terminal while the search is under way (its progress
+// shown; --effort makes it last minutes) ends the run by SIGINT with the
+// file as it was: it is created only after the search and the check.
+TEST_F(CliTest, WheelCtrlCDuringTheSearchLeavesTheFile) {
+  const std::string file = Path("kept.txt");
+  WriteFile(file, "kept\n");
+  const std::string command = std::string(TICKETGEN_EMULATOR) + " '" + TICKETGEN_BINARY +
+                              "' --effort 1000 --wheel 49 --guarantee 3if6 L kept.txt >out";
+  int keys[2] = {-1, -1};
+  int screen[2] = {-1, -1};
+  ASSERT_EQ(pipe2(keys, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(screen, O_CLOEXEC), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(keys[0], 0);
+    dup2(screen[1], 1);
+    dup2(screen[1], 2);
+    if (chdir(dir_.c_str()) != 0) _exit(123);
+    execlp("script", "script", "-qec", command.c_str(), "/dev/null", nullptr);
+    _exit(127);
+  }
+  close(keys[0]);
+  close(screen[1]);
+  std::string shown;
+  char chunk[4096];
+  bool typed = false;
+  for (ssize_t got; (got = read(screen[0], chunk, sizeof chunk)) > 0;) {
+    shown.append(chunk, static_cast<std::size_t>(got));
+    if (!typed && shown.find("ticketgen: searching: ") != std::string::npos) {
+      EXPECT_EQ(write(keys[1], "\x03", 1), 1);
+      typed = true;
+    }
+  }
+  close(screen[0]);
+  close(keys[1]);
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(typed) << shown;
+  // script(1) ends with 128 + the signal that ended the tool.
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGINT) << shown;
+  EXPECT_EQ(ReadFile(file), "kept\n");
+  EXPECT_EQ(ReadFile(Path("out")), "");
+}
+
 // A stop during the search ends the run by its signal before the file is
 // touched.
 TEST_F(CliTest, WheelStopDuringTheSearchLeavesTheFile) {

@@ -372,9 +372,10 @@ struct TOptionsGiven {
                   : name.Option == EOption::Guarantee ? " needs a guarantee, such as 3if4"
                                                       : " needs a number");
         }
-        auto [text, option] = name.Option == EOption::Wheel       ? std::tie(Wheel, WheelOption)
-                               : name.Option == EOption::Guarantee ? std::tie(Guarantee, GuaranteeOption)
-                                                                   : std::tie(Effort, EffortOption);
+        auto [text, option] = name.Option == EOption::Wheel ? std::tie(Wheel, WheelOption)
+                              : name.Option == EOption::Guarantee
+                                  ? std::tie(Guarantee, GuaranteeOption)
+                                  : std::tie(Effort, EffortOption);
         text = std::string(*value);
         option = spelling;
         MainForm = std::move(spelling);
@@ -400,10 +401,12 @@ struct TOptionsGiven {
 // and FILE; fills `command` or says why not.
 std::optional<std::string> CheckWheel(TOptionsGiven& given, std::span<const std::string> operands,
                                       TCommand& command) {
-  if (!given.Wheel) return "option " + Quoted(given.GuaranteeOption.empty() ? given.EffortOption
-                                                                         : given.GuaranteeOption) +
-                           " needs --wheel";
-  if (!given.Guarantee) return "option " + Quoted(given.WheelOption) + " needs --guarantee, such as 3if4";
+  if (!given.Wheel)
+    return "option " +
+           Quoted(given.GuaranteeOption.empty() ? given.EffortOption : given.GuaranteeOption) +
+           " needs --wheel";
+  if (!given.Guarantee)
+    return "option " + Quoted(given.WheelOption) + " needs --guarantee, such as 3if4";
   if (!given.Distinct.empty()) {
     return "options " + Quoted(given.WheelOption) + " and " + Quoted(given.Distinct) +
            " exclude each other: the tickets of a wheel are all different";

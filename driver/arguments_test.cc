@@ -159,13 +159,13 @@ TEST(CheckCommandLine, FormsAndOptions) {
                        : std::string(1, c.Lottery->Letter)) +
                " " + std::to_string(c.Run.Count) + " " + c.Run.FileName;
       case EForm::Wheel: {
-        std::string text = "wheel " + c.Game->Name() + " of " + std::to_string(c.Wheel->Numbers.Count);
+        std::string text =
+            "wheel " + c.Game->Name() + " of " + std::to_string(c.Wheel->Numbers.Count);
         for (const int number : c.Wheel->Numbers.Numbers) text += " " + std::to_string(number);
         return text + " " + std::to_string(c.Wheel->Guarantee.Matched) + "if" +
                std::to_string(c.Wheel->Guarantee.Drawn) + " x" + std::to_string(c.Wheel->Effort) +
                (c.Draws ? " draws" : "") + (c.Quiet ? " quiet" : "") + (c.LfLines ? " lf" : "") +
-               (c.RandomSource ? " seed=" + *c.RandomSource : std::string()) + " " +
-               c.Run.FileName;
+               (c.RandomSource ? " seed=" + *c.RandomSource : std::string()) + " " + c.Run.FileName;
       }
     }
     return "?";
@@ -372,7 +372,8 @@ TEST(CheckCommandLine, FormsAndOptions) {
            std::string(64, 'a') + "... L 5 f '" + std::string(64, ' ') + "'..."},
       // The wheel form, and its refusals.
       {{"--wheel", "12", "--guarantee", "3if4", "L", "f"}, "wheel L of 12 3if4 x1 f"},
-      {{"--wheel=3,1 2", "--guarantee= 2 IF 3 ", "-g", "3/10", "-"}, "wheel 3/10 of 3 1 2 3 2if3 x1 -"},
+      {{"--wheel=3,1 2", "--guarantee= 2 IF 3 ", "-g", "3/10", "-"},
+       "wheel 3/10 of 3 1 2 3 2if3 x1 -"},
       {{"--wheel", "8", "--guarantee", "4if4", "--effort", "3", "--draws", "-q", "--lf",
         "--random-source", "s", "-g5/50+2/12", "f"},
        "wheel 5/50+2/12 of 8 4if4 x3 draws quiet lf seed=s f"},

@@ -559,8 +559,8 @@ int RunWheel(const TCommand& command, platform::EStandardOutput standard_output,
       FindWheel(shape, request.Effort, random, [&](std::size_t best, std::uint64_t done) {
         if (platform::StopRequest() != 0) return false;
         if (progress) {
-          WriteStandardError("\rticketgen: searching: " + std::to_string(best) +
-                             " tickets, work " + std::to_string(done >> 20) + " M ");
+          WriteStandardError("\rticketgen: searching: " + std::to_string(best) + " tickets, work " +
+                             std::to_string(done >> 20) + " M ");
         }
         return true;
       });
@@ -575,7 +575,8 @@ int RunWheel(const TCommand& command, platform::EStandardOutput standard_output,
         std::lower_bound(numbers.begin(), numbers.end(), number) - numbers.begin()));
   }
   if (FirstMissedSet(shape, places)) {
-    WriteStandardError(Diagnostic("internal fault: the wheel found misses a draw; nothing written"));
+    WriteStandardError(
+        Diagnostic("internal fault: the wheel found misses a draw; nothing written"));
     return 1;
   }
   const TWheelStatistics statistics = BestMatches(shape, places);
@@ -611,8 +612,7 @@ int RunWheel(const TCommand& command, platform::EStandardOutput standard_output,
   }
   if (request_to_stop != 0) return platform::EndAfterStopRequest(request_to_stop);
   if (command.Quiet) return 0;
-  const std::string report =
-      WheelReport(shape, wheel.Count(), statistics, "\n");
+  const std::string report = WheelReport(shape, wheel.Count(), statistics, "\n");
   if (outputs.FileIsStdout) {
     WriteStandardError(report);
     return 0;

@@ -177,6 +177,7 @@ TWheelBound WheelLowerBound(const TWheelShape& shape) {
   for (int i = t; i <= std::min(k, p); ++i) {
     met += Binomial(Size(k), Size(i)) * Binomial(Size(v - k), Size(p - i));
   }
+  if (met == 0) return {0, "counting"};  // T > K: no ticket meets a draw in T
   TWheelBound bound{CeilDivide(Binomial(Size(v), Size(p)), met), "counting"};
   if (t == 2) {
     // The pairs inside tickets make a graph in which no P numbers are

@@ -15,8 +15,8 @@
 #include "game/check.h"
 #include "game/game.h"
 #include "tests/plain_binomial.h"
-#include "wheel/wheel.h"
 #include "tests/recording_sink.h"
+#include "wheel/wheel.h"
 
 namespace ticketgen::reference {
 namespace {

@@ -223,7 +223,18 @@ TEST_F(CliTest, WheelCtrlCDuringTheSearchLeavesTheFile) {
   std::string shown;
   char chunk[4096];
   bool typed = false;
-  for (ssize_t got; (got = read(screen[0], chunk, sizeof chunk)) > 0;) {
+  bool typed_blind = false;  // by the hang guard, the progress not shown in two minutes
+  for (int quiet_seconds = 0;;) {
+    pollfd ready{screen[0], POLLIN, 0};
+    if (poll(&ready, 1, 1000) == 0) {
+      if (!typed && ++quiet_seconds == 120) {
+        EXPECT_EQ(write(keys[1], "\x03", 1), 1);
+        typed = typed_blind = true;
+      }
+      continue;
+    }
+    const ssize_t got = read(screen[0], chunk, sizeof chunk);
+    if (got <= 0) break;
     shown.append(chunk, static_cast<std::size_t>(got));
     if (!typed && shown.find("ticketgen: searching: ") != std::string::npos) {
       EXPECT_EQ(write(keys[1], "\x03", 1), 1);
@@ -234,7 +245,7 @@ TEST_F(CliTest, WheelCtrlCDuringTheSearchLeavesTheFile) {
   close(keys[1]);
   int status = 0;
   EXPECT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(typed) << shown;
+  EXPECT_FALSE(typed_blind) << shown;
   // script(1) ends with 128 + the signal that ended the tool.
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGINT) << shown;
   EXPECT_EQ(ReadFile(file), "kept\n");

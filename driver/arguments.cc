@@ -4,11 +4,13 @@
 #include <array>
 #include <bit>
 #include <iterator>
+#include <tuple>
 #include <variant>
 
 #include "driver/quote.h"
 #include "driver/ticket_text.h"
 #include "game/check.h"
+#include "wheel/wheel.h"
 
 namespace ticketgen {
 namespace {
@@ -150,7 +152,10 @@ enum class EOption {
   SaveSeed,
   SeedText,
   LineNumber,
-  AtLeast
+  AtLeast,
+  Wheel,
+  Guarantee,
+  Effort
 };
 
 struct TOptionName {
@@ -160,7 +165,7 @@ struct TOptionName {
   bool TakesValue;
 };
 
-constexpr std::array<TOptionName, 15> kOptions{{
+constexpr std::array<TOptionName, 18> kOptions{{
     {EOption::Help, 'h', "--help", false},
     {EOption::Version, 0, "--version", false},
     {EOption::Decode, 'd', "--decode", false},
@@ -176,6 +181,9 @@ constexpr std::array<TOptionName, 15> kOptions{{
     {EOption::SeedText, 0, "--seed-text", true},
     {EOption::LineNumber, 'n', "--line-number", false},
     {EOption::AtLeast, 0, "--at-least", true},
+    {EOption::Wheel, 0, "--wheel", true},
+    {EOption::Guarantee, 0, "--guarantee", true},
+    {EOption::Effort, 0, "--effort", true},
 }};
 
 const TOptionName* FindLetter(char letter) {
@@ -337,6 +345,13 @@ struct TOptionsGiven {
   std::string CheckOnly;
   bool LineNumbers = false;
   std::optional<std::string> AtLeast;
+  // The wheel's options as given, each with its spelling.
+  std::optional<std::string> Wheel;
+  std::string WheelOption;
+  std::optional<std::string> Guarantee;
+  std::string GuaranteeOption;
+  std::optional<std::string> Effort;
+  std::string EffortOption;
   std::size_t Count = 0;  // each option of a group counts
 
   // Takes `name`, spelled `spelling`, with its value (none when it takes
@@ -408,6 +423,24 @@ struct TOptionsGiven {
         AtLeast = std::string(*value);
         CheckOnly = std::move(spelling);
         break;
+      case EOption::Wheel:
+      case EOption::Guarantee:
+      case EOption::Effort: {
+        if (!value || value->empty()) {
+          return "option " + Quoted(spelling) +
+                 (name.Option == EOption::Wheel       ? " needs numbers, or how many"
+                  : name.Option == EOption::Guarantee ? " needs a guarantee, such as 3if4"
+                                                      : " needs a number");
+        }
+        auto [text, option] = name.Option == EOption::Wheel ? std::tie(Wheel, WheelOption)
+                              : name.Option == EOption::Guarantee
+                                  ? std::tie(Guarantee, GuaranteeOption)
+                                  : std::tie(Effort, EffortOption);
+        text = std::string(*value);
+        option = spelling;
+        MainForm = std::move(spelling);
+        break;
+      }
       case EOption::Game: {
         if (!value)
           return "option " + Quoted(spelling) + " needs a game, such as 6/49 or 5/50+2/12";
@@ -423,6 +456,91 @@ struct TOptionsGiven {
     return std::nullopt;
   }
 };
+
+// The wheel form: --wheel and --guarantee, then the mode and FILE or a game
+// and FILE; fills `command` or says why not.
+std::optional<std::string> CheckWheel(TOptionsGiven& given, std::span<const std::string> operands,
+                                      TCommand& command) {
+  if (!given.Wheel)
+    return "option " +
+           Quoted(given.GuaranteeOption.empty() ? given.EffortOption : given.GuaranteeOption) +
+           " needs --wheel";
+  if (!given.Guarantee)
+    return "option " + Quoted(given.WheelOption) + " needs --guarantee, such as 3if4";
+  if (!given.Distinct.empty()) {
+    return "options " + Quoted(given.WheelOption) + " and " + Quoted(given.Distinct) +
+           " exclude each other: the tickets of a wheel are all different";
+  }
+  std::optional<TGame>& game = given.Game;
+  if (game) {
+    if (operands.size() != 1) {
+      return "expected 1 argument after a game with --wheel (file), got " +
+             std::to_string(operands.size()) + OptionsAfterTheModeHint(operands, given.GameArguments);
+    }
+  } else {
+    if (operands.size() != 2) {
+      std::string hint = operands.empty() ? std::string() : GameForTheModeHint(operands[0]);
+      if (hint.empty()) hint = OptionsAfterTheModeHint(operands);
+      return "expected 2 arguments with --wheel (mode, file), got " +
+             std::to_string(operands.size()) + hint;
+    }
+    command.Lottery = FindLottery(operands[0]);
+    if (command.Lottery == nullptr) return InvalidMode(operands[0]);
+    game.emplace(GameOfLottery(*command.Lottery));
+    operands = operands.subspan(1);
+  }
+  const TPool pool = game->Pools().front();
+  const std::string name = Shortened(game->Name());
+  TWheelRequest wheel;
+  auto guarantee = ParseGuarantee(*given.Guarantee);
+  if (auto* rule = std::get_if<std::string>(&guarantee)) {
+    return "invalid guarantee " + Quoted(*given.Guarantee) + ": " + *rule;
+  }
+  wheel.Guarantee = std::get<TGuarantee>(guarantee);
+  auto numbers = ParseWheelNumbers(*given.Wheel, pool.Size);
+  if (auto* rule = std::get_if<std::string>(&numbers)) {
+    return "invalid wheel " + Quoted(*given.Wheel) + " for " + name + ": " + *rule;
+  }
+  wheel.Numbers = std::get<TWheelNumbers>(std::move(numbers));
+  if (given.Effort) {
+    const auto effort = ParseCount(*given.Effort);
+    if (!effort || *effort < 1 || static_cast<std::uint32_t>(*effort) > kMaxEffort) {
+      return "invalid effort " + Quoted(*given.Effort) + " (a whole number from 1 to " +
+             std::to_string(kMaxEffort) + ", times the default work)";
+    }
+    wheel.Effort = static_cast<std::uint32_t>(*effort);
+  }
+  const TGuarantee& g = wheel.Guarantee;
+  const std::string spelled = Quoted(*given.Guarantee);
+  if (g.Matched > g.Drawn) {
+    return "guarantee " + spelled + ": " + std::to_string(g.Matched) +
+           " matched is more than the " + std::to_string(g.Drawn) + " drawn";
+  }
+  if (g.Drawn > pool.Drawn) {
+    return "guarantee " + spelled + " for " + name + ": " + std::to_string(g.Drawn) +
+           " drawn is more than the " + std::to_string(pool.Drawn) + " numbers of a ticket";
+  }
+  const int v = wheel.Numbers.Count;
+  if (v > pool.Size) {
+    return "wheel of " + std::to_string(v) + " numbers for " + name + ": more than the " +
+           std::to_string(pool.Size) + " numbers of the game";
+  }
+  if (v < pool.Drawn) {
+    return "wheel of " + std::to_string(v) + " numbers for " + name + ": fewer than the " +
+           std::to_string(pool.Drawn) + " numbers of a ticket";
+  }
+  const TWheelShape shape{v, pool.Drawn, g.Matched, g.Drawn};
+  if (auto why = WheelOutOfReach(shape)) {
+    return "cannot wheel " + std::to_string(v) + " numbers " + spelled + " for " + name + ": " +
+           *why;
+  }
+  command.Form = EForm::Wheel;
+  command.Draws = !given.Draws.empty();
+  command.Run = TRunRequest{0, 0, operands[0]};
+  command.Game = std::move(game);
+  command.Wheel = std::move(wheel);
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -641,6 +759,10 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
   command.RandomSource = std::move(given.RandomSource);
   command.SaveSeed = std::move(given.SaveSeed);
   command.SeedText = std::move(given.SeedText);
+  if (given.Wheel || given.Guarantee || given.Effort) {
+    if (auto refusal = CheckWheel(given, operands, command)) return refuse(std::move(*refusal));
+    return {std::move(command), {}};
+  }
   std::uint64_t range = 0;
   std::string name;
   if (game) {

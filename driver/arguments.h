@@ -13,6 +13,7 @@
 #include "game/check.h"
 #include "game/game.h"
 #include "game/lottery.h"
+#include "wheel/wheel_text.h"
 
 namespace ticketgen {
 
@@ -75,6 +76,7 @@ enum class EForm {
   Version,  // --version
   Encode,   // --encode MODE [DRAW|-...], or -g GAME [DRAW|-...]
   Check,    // [-n] [--at-least TIER] --check DRAW MODE [FILE...], or -g GAME [FILE...]
+  Wheel,    // --wheel NUMBERS|V --guarantee TifP MODE FILE, or -g GAME FILE
 };
 
 struct TCommand {
@@ -96,6 +98,7 @@ struct TCommand {
   std::vector<std::string> Files;      // Check; none means standard input
   bool LineNumbers = false;            // Check: -n
   std::optional<std::string> AtLeast;  // Check: the tier of --at-least
+  std::optional<TWheelRequest> Wheel;  // Wheel
 };
 
 // Either a command or the reason the command line was refused.
@@ -111,7 +114,8 @@ struct TCheckedCommand {
 // Options come first: -u/--distinct, --draws, -g/--game GAME,
 // -q/--quiet, --lf, --random-source FILE, --save-seed FILE, --seed-text TEXT,
 // -d/--decode, --encode, --check DRAW, -n/--line-number, --at-least TIER,
-// -h/--help (and /? where `slash_help`), --version.
+// --wheel NUMBERS, --guarantee TifP, --effort N, -h/--help (and /? where
+// `slash_help`), --version.
 // One-letter options group ("-uq"), and -g takes its game attached
 // ("-g6/49") or as the next argument; a long option that takes a value
 // takes it after '=' or as the next argument. The first argument that does

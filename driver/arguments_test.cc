@@ -166,6 +166,15 @@ TEST(CheckCommandLine, FormsAndOptions) {
                (c.Game ? c.Game->Name() + " of " + std::to_string(c.Game->Range())
                        : std::string(1, c.Lottery->Letter)) +
                " " + std::to_string(c.Run.Count) + " " + c.Run.FileName;
+      case EForm::Wheel: {
+        std::string text =
+            "wheel " + c.Game->Name() + " of " + std::to_string(c.Wheel->Numbers.Count);
+        for (const int number : c.Wheel->Numbers.Numbers) text += " " + std::to_string(number);
+        return text + " " + std::to_string(c.Wheel->Guarantee.Matched) + "if" +
+               std::to_string(c.Wheel->Guarantee.Drawn) + " x" + std::to_string(c.Wheel->Effort) +
+               (c.Draws ? " draws" : "") + (c.Quiet ? " quiet" : "") + (c.LfLines ? " lf" : "") +
+               (c.RandomSource ? " seed=" + *c.RandomSource : std::string()) + " " + c.Run.FileName;
+      }
     }
     return "?";
   };
@@ -415,6 +424,59 @@ TEST(CheckCommandLine, FormsAndOptions) {
        "refused: expected 3 arguments (mode, count, file), got 5; options go before the mode: "
        "ticketgen --random-source " +
            std::string(64, 'a') + "... L 5 '" + std::string(64, ' ') + "'..."},
+      // The wheel form, and its refusals.
+      {{"--wheel", "12", "--guarantee", "3if4", "L", "f"}, "wheel L of 12 3if4 x1 f"},
+      {{"--wheel=3,1 2", "--guarantee= 2 IF 3 ", "-g", "3/10", "-"},
+       "wheel 3/10 of 3 1 2 3 2if3 x1 -"},
+      {{"--wheel", "8", "--guarantee", "4if4", "--effort", "3", "--draws", "-q", "--lf",
+        "--random-source", "s", "-g5/50+2/12", "f"},
+       "wheel 5/50+2/12 of 8 4if4 x3 draws quiet lf seed=s f"},
+      {{"--wheel", "12", "L", "f"}, "refused: option '--wheel' needs --guarantee, such as 3if4"},
+      {{"--guarantee", "3if4", "L", "f"}, "refused: option '--guarantee' needs --wheel"},
+      {{"--effort", "2", "L", "5", "f"}, "refused: option '--effort' needs --wheel"},
+      {{"--wheel", "12", "--guarantee", "3if4", "-u", "L", "f"},
+       "refused: options '--wheel' and '-u' exclude each other: the tickets of a wheel are all "
+       "different"},
+      {{"--wheel", "12", "--guarantee", "3if4", "-d", "L"},
+       "refused: options '-d' and '--guarantee' exclude each other"},
+      {{"--wheel", "12", "--guarantee", "3if4", "L", "5", "f"},
+       "refused: expected 2 arguments with --wheel (mode, file), got 3"},
+      {{"--wheel", "12", "--guarantee", "3if4", "-g", "6/49", "5", "f"},
+       "refused: expected 1 argument after a game with --wheel (file), got 2"},
+      {{"--wheel", "12", "--guarantee", "3if4", "X", "f"},
+       "refused: invalid mode 'X' (L for 6 of 49, M for 5 of 42)"},
+      {{"--wheel", "12", "--guarantee", "3of4", "L", "f"},
+       "refused: invalid guarantee '3of4': a guarantee is T if P, such as 3if4: T numbers "
+       "matched when P are drawn"},
+      {{"--wheel", "12", "--guarantee", "0if4", "L", "f"},
+       "refused: invalid guarantee '0if4': a guarantee is T if P, such as 3if4: T numbers "
+       "matched when P are drawn"},
+      {{"--wheel", "12", "--guarantee", "5if4", "L", "f"},
+       "refused: guarantee '5if4': 5 matched is more than the 4 drawn"},
+      {{"--wheel", "12", "--guarantee", "3if7", "L", "f"},
+       "refused: guarantee '3if7' for L: 7 drawn is more than the 6 numbers of a ticket"},
+      {{"--wheel", "50", "--guarantee", "3if4", "L", "f"},
+       "refused: wheel of 50 numbers for L: more than the 49 numbers of the game"},
+      {{"--wheel", "5", "--guarantee", "3if4", "L", "f"},
+       "refused: wheel of 5 numbers for L: fewer than the 6 numbers of a ticket"},
+      {{"--wheel", "1 2 3 4 5 50 6", "--guarantee", "3if4", "L", "f"},
+       "refused: invalid wheel '1 2 3 4 5 50 6' for L: 50 is not one of the numbers 1 to 49"},
+      {{"--wheel", "1 2 3 4 5 3 6", "--guarantee", "3if4", "L", "f"},
+       "refused: invalid wheel '1 2 3 4 5 3 6' for L: 3 is there twice"},
+      {{"--wheel", "1 2 x", "--guarantee", "3if4", "L", "f"},
+       "refused: invalid wheel '1 2 x' for L: the numbers are whole numbers from 1 to 49 "
+       "separated by blanks or commas, or one number alone, how many"},
+      {{"--wheel", "0", "--guarantee", "3if4", "L", "f"},
+       "refused: invalid wheel '0' for L: the numbers are whole numbers from 1 to 49 separated "
+       "by blanks or commas, or one number alone, how many"},
+      {{"--wheel", "12", "--guarantee", "3if4", "--effort", "1001", "L", "f"},
+       "refused: invalid effort '1001' (a whole number from 1 to 1000, times the default work)"},
+      {{"--wheel", "80", "--guarantee", "4if4", "-g", "6/90", "f"},
+       "refused: cannot wheel 80 numbers '4if4' for 6/90: its 80 numbers have more than "
+       "134217728 sets of up to 6 to check and report"},
+      {{"--wheel", "45", "--guarantee", "6if6", "-g", "6/90", "f"},
+       "refused: cannot wheel 45 numbers '6if6' for 6/90: its 8145060 sets of 6 numbers are more "
+       "than the search keeps or weighs in one move, and split in parts they still are"},
   };
   for (const Case& c : cases) EXPECT_EQ(show(CheckCommandLine(c.arguments, false)), c.expected);
   const std::vector<std::string> slash_help{"/?"};

@@ -17,6 +17,12 @@ TRun::TRun(const TGame& game, bool draws, ELineEnd line_end, std::int32_t count,
       written_(written),
       file_(draws ? game.MaxLine() : TBlockWriter::kMinPiece) {}
 
+TRun::TRun(const TGame& game, bool draws, ELineEnd line_end,
+           const std::vector<std::uint64_t>& given)
+    : TRun(game, draws, line_end, static_cast<std::int32_t>(given.size())) {
+  given_ = &given;
+}
+
 std::uint64_t TRun::NextTicket(TDraw& draw, TIsaacState& state) {
   std::uint64_t ticket = draw.DrawTicketNumber(state);
   if (written_ != nullptr) [[unlikely]] {
@@ -60,11 +66,32 @@ std::uint64_t TRun::NextTicket(TDraw& draw, TIsaacState& state) {
   return std::nullopt;
 }
 
+std::optional<EInOutError> TRun::WriteGivenTickets(bool counted) {
+  TCounterText counter_text;
+  const EDecimalForm form = DecimalForm(game_.Range());
+  const TLineEndWord end_word = LineEndWord(line_end_);
+  for (const std::uint64_t ticket : *given_) {
+    if (platform::StopRequest() != 0) break;
+    char* end = file_.Cursor();
+    end = draws_ ? game_.WriteDraw(ticket, line_end_, end)
+                 : WriteDecimalLine(ticket, form, end_word, end);
+    if (!file_.Commit(end)) return EInOutError(file_.Status(), ECheckSite::FileWrite);
+    if (counted) {
+      counter_text.Increment();
+      if (!counter_.Commit(counter_text.Write(counter_.Cursor()))) {
+        return EInOutError(counter_.Status(), ECheckSite::StdoutWrite);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<EInOutError> TRun::Write(TIsaacState& state, const TRunOutput& file,
                                        const TRunOutput* counter) {
   file_.Open(file.Sink, file.Immediate, file.Status);
   if (counter != nullptr) counter_.Open(counter->Sink, counter->Immediate, counter->Status);
-  std::optional<EInOutError> failure = WriteTickets(state, counter != nullptr);
+  std::optional<EInOutError> failure = given_ != nullptr ? WriteGivenTickets(counter != nullptr)
+                                                         : WriteTickets(state, counter != nullptr);
   file_.Close();
   if (!failure) failure = Check(file_.Status(), ECheckSite::FileClose);
   if (counter != nullptr) {

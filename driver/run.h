@@ -37,6 +37,9 @@ class TRun {
   // touched.
   TRun(const TGame& game, bool draws, ELineEnd line_end, std::int32_t count,
        TTicketSet* written = nullptr);
+  // A run that writes the tickets `given` (each 1..Range), in their order,
+  // in place of drawing them; the state is then used for nothing.
+  TRun(const TGame& game, bool draws, ELineEnd line_end, const std::vector<std::uint64_t>& given);
 
   // Draws the tickets from `state` and writes them: each line to `file`,
   // then, unless `counter` is null, the count so far ("17\r") to it. Each
@@ -52,6 +55,9 @@ class TRun {
  private:
   // The drawing and writing, up to the first failure.
   std::optional<EInOutError> WriteTickets(TIsaacState& state, bool counted);
+  // The writing of the tickets given, in a loop of its own, up to the first
+  // failure.
+  std::optional<EInOutError> WriteGivenTickets(bool counted);
   // The next ticket, with `written` one not in it.
   std::uint64_t NextTicket(TDraw& draw, TIsaacState& state);
 
@@ -60,6 +66,7 @@ class TRun {
   std::string_view line_end_;
   std::int32_t count_;
   TTicketSet* written_;
+  const std::vector<std::uint64_t>* given_ = nullptr;
   TBlockWriter file_;
   TBlockWriter counter_;
 };

@@ -300,6 +300,68 @@ TEST(TRun, StopsAfterTheTicketBeingWrittenWhenAskedTo) {
   }
 }
 
+// Tickets given (a wheel's) are written in their order, each line its
+// number or its draw, with the counter, and the generator is left alone; a
+// failed write ends them as it ends drawn ones, and so does a request to
+// stop, after the ticket being written.
+TEST(TRun, GivenTicketsAreWrittenInTheirOrder) {
+  const TGame two_pools = ParsedGame("2/4+1/3");
+  struct Case {
+    const TGame* game;
+    std::vector<std::uint64_t> tickets;
+    bool draws;
+    ELineEnd line_end;
+    std::string file;
+  };
+  const Case cases[] = {
+      {&GameM(), {850668, 1, 235879}, false, ELineEnd::CrLf, "850668\r\n1\r\n235879\r\n"},
+      {&GameM(), {850668, 1}, true, ELineEnd::Lf, "38 39 40 41 42\n1 2 3 4 5\n"},
+      {&two_pools, {18, 1, 4}, true, ELineEnd::CrLf, "3 4 + 3\r\n1 2 + 1\r\n1 3 + 1\r\n"},
+  };
+  for (const Case& c : cases) {
+    TRecordedRun run(true);
+    TIsaacState before = run.state;
+    TRun given(*c.game, c.draws, c.line_end, c.tickets);
+    const TRunOutput file{run.file_sink, true};
+    const TRunOutput counter{run.counter_sink, true};
+    EXPECT_FALSE(given.Write(run.state, file, &counter));
+    EXPECT_EQ(run.file_sink.All(), c.file);
+    EXPECT_EQ(run.file_sink.writes.size(), c.tickets.size());
+    std::string counted;
+    for (std::size_t i = 1; i <= c.tickets.size(); ++i) counted += std::to_string(i) + "\r";
+    EXPECT_EQ(run.counter_sink.All(), counted);
+    EXPECT_EQ(IsaacNextValue(run.state), IsaacNextValue(before));
+  }
+  const std::vector<std::uint64_t> tickets{850668, 1, 235879};
+  for (const ECheckSite site : {ECheckSite::FileWrite, ECheckSite::StdoutWrite}) {
+    TRecordedRun run(true);
+    (site == ECheckSite::FileWrite ? run.file_sink : run.counter_sink).fail_at = 1;
+    TRun given(GameM(), false, ELineEnd::CrLf, tickets);
+    const TRunOutput file{run.file_sink, true};
+    const TRunOutput counter{run.counter_sink, true};
+    const auto failure = given.Write(run.state, file, &counter);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->Site(), site);
+    EXPECT_EQ(run.file_sink.All(), site == ECheckSite::FileWrite ? "" : "850668\r\n");
+  }
+  class TStopAtFirstWrite final : public TWriteSink {
+   public:
+    TIoStatus Write(const char* data, std::size_t size) override {
+      platform::gStopRequest = 2;
+      text.append(data, size);
+      return {};
+    }
+    std::string text;
+  };
+  TRecordedRun run(true);
+  TStopAtFirstWrite stopping;
+  TRun given(GameM(), false, ELineEnd::CrLf, tickets);
+  const TRunOutput file{stopping, true};
+  EXPECT_FALSE(given.Write(run.state, file, nullptr));
+  platform::gStopRequest = 0;
+  EXPECT_EQ(stopping.text, "850668\r\n");
+}
+
 TEST(TRun, LinesEndInLfAloneWhenAskedTo) {
   TRecordedRun run(false);
   EXPECT_FALSE(run.Write(GameL(), 3, false, false, ELineEnd::Lf));

@@ -27,6 +27,7 @@
 #include "game/game.h"
 #include "hash/seed_text.h"
 #include "platform/platform.h"
+#include "wheel/wheel.h"
 
 namespace ticketgen {
 namespace {
@@ -36,6 +37,7 @@ constexpr std::string_view kUsage =
     "       ticketgen --decode L|M|-g GAME [TICKET...]\n"
     "       ticketgen --encode L|M|-g GAME [DRAW...]\n"
     "       ticketgen --check DRAW L|M|-g GAME [FILE...]\n"
+    "       ticketgen --wheel NUMBERS|V --guarantee TifP [OPTION...] L|M|-g GAME FILE\n"
     "       ticketgen --help | --version\n";
 
 constexpr std::string_view kHelp =
@@ -110,6 +112,18 @@ constexpr std::string_view kHelp =
     "      --at-least TIER\n"
     "                  with --check, print only the tickets of TIER, as the\n"
     "                  table writes it (4+1, 5/1, 3), or a rarer one\n"
+    "      --wheel NUMBERS|V\n"
+    "                  write a wheel to FILE: the fewest tickets of the\n"
+    "                  NUMBERS (\"1 7 12 19 23 30 41 44\", of the first pool),\n"
+    "                  or of V numbers drawn at random, that keep the\n"
+    "                  --guarantee; found by a search whose work depends on\n"
+    "                  the seed alone, checked for every draw before FILE is\n"
+    "                  created, then reported on standard output\n"
+    "      --guarantee TifP\n"
+    "                  T numbers of a ticket matched whenever P of the wheel's\n"
+    "                  numbers are drawn, such as 3if4\n"
+    "      --effort N  the wheel's search does N times its default work\n"
+    "                  (1 to 1000): maybe fewer tickets, N times the time\n"
 #ifdef _WIN32
     "  -h, --help, /?  print this help\n"
 #else
@@ -604,6 +618,114 @@ int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, 
   return request_to_stop != 0 ? platform::EndAfterStopRequest(request_to_stop) : 0;
 }
 
+// The tickets of a wheel: the first pool's numbers as placed, each further
+// pool drawn uniformly for each ticket.
+std::vector<std::uint64_t> WheelTicketNumbers(const TGame& game, const TTickets& wheel,
+                                              TIsaacState& state) {
+  const std::vector<TPool>& pools = game.Pools();
+  const TGame first("", {pools.front()});
+  std::optional<TGame> rest;
+  std::optional<TDraw> draw;
+  if (pools.size() > 1) {
+    rest.emplace("", std::vector<TPool>(pools.begin() + 1, pools.end()));
+    draw.emplace(rest->Words());
+  }
+  std::vector<std::uint64_t> tickets;
+  tickets.reserve(wheel.Count());
+  const auto k = static_cast<std::size_t>(wheel.TicketSize);
+  for (std::size_t i = 0; i < wheel.Count(); ++i) {
+    const std::uint64_t rank = first.Rank(&wheel.Points[i * k]) - 1;
+    tickets.push_back(rest ? rank * rest->Range() + draw->DrawTicketNumber(state) : rank + 1);
+  }
+  return tickets;
+}
+
+int RunWheel(const TCommand& command, platform::EStandardOutput standard_output,
+             const char* argv0) {
+  const TWheelRequest& request = *command.Wheel;
+  const TGame& game = *command.Game;
+  const TPool pool = game.Pools().front();
+  const TWheelShape shape{request.Numbers.Count, pool.Drawn, request.Guarantee.Matched,
+                          request.Guarantee.Drawn};
+  // Seeded as the main form is, before the search and the file.
+  TIsaacState state;
+  if (const auto refusal = Seed(command, state)) {
+    WriteStandardError(Diagnostic(*refusal + "; nothing written"));
+    return 1;
+  }
+  // A request to stop during the search ends the run with the file untouched.
+  platform::CatchStopRequests();
+  if (const int early = platform::StopRequest()) return platform::EndAfterStopRequest(early);
+  TWheelRandom random(state);
+  const std::vector<int> numbers = request.Numbers.Numbers.empty()
+                                       ? RandomNumbers(shape.Points, pool.Size, random)
+                                       : request.Numbers.Numbers;
+  const bool progress = !command.Quiet && platform::IsTerminal(platform::StandardError());
+  const auto design =
+      FindWheel(shape, request.Effort, random, [&](std::size_t best, std::uint64_t done) {
+        if (platform::StopRequest() != 0) return false;
+        if (progress) {
+          WriteStandardError("\rticketgen: searching: " + std::to_string(best) + " tickets, work " +
+                             std::to_string(done >> 20) + " M ");
+        }
+        return true;
+      });
+  if (progress) WriteStandardError("\r" + std::string(60, ' ') + "\r");
+  if (const int stop = platform::StopRequest()) return platform::EndAfterStopRequest(stop);
+  if (!design) return 1;
+  const TTickets wheel = PlaceWheel(*design, numbers, random);
+  // The check, on the numbers written: every P of them against the tickets.
+  TTickets places{wheel.TicketSize, {}};
+  for (const int number : wheel.Points) {
+    places.Points.push_back(static_cast<int>(
+        std::lower_bound(numbers.begin(), numbers.end(), number) - numbers.begin()));
+  }
+  if (FirstMissedSet(shape, places)) {
+    WriteStandardError(
+        Diagnostic("internal fault: the wheel found misses a draw; nothing written"));
+    return 1;
+  }
+  const TWheelStatistics statistics = BestMatches(shape, places);
+  const std::vector<std::uint64_t> tickets = WheelTicketNumbers(game, wheel, state);
+
+  TRun run(game, command.Draws, command.LfLines ? ELineEnd::Lf : ELineEnd::CrLf, tickets);
+  TOutputs outputs;
+  if (const auto refusal = OpenOutputs(command, standard_output, outputs)) {
+    if (const int stop = platform::StopRequest()) return platform::EndAfterStopRequest(stop);
+    WriteStandardError(Diagnostic(*refusal));
+    return 1;
+  }
+  THandleSink file_sink(outputs.File);
+  THandleSink stdout_file_sink(standard_output);
+  TWriteSink* file_target = &file_sink;
+  if (outputs.FileIsStdout) file_target = &stdout_file_sink;
+  const TRunOutput file{*file_target, outputs.FileIsDevice, outputs.FileStatus};
+  THandleSink stdout_sink(standard_output);
+  const TRunOutput console{stdout_sink, outputs.StdoutIsDevice, outputs.StdoutStatus};
+  const auto failure = run.Write(state, file, outputs.CounterShown ? &console : nullptr);
+  const int request_to_stop = platform::StopRequest();
+  if (failure) {
+    if (request_to_stop != 0 && !failure->Status().OwnCode &&
+        platform::IsGivenUp(failure->Status().Code)) {
+      return platform::EndAfterStopRequest(request_to_stop);
+    }
+    if (outputs.FileIsStdout && failure->Site() != ECheckSite::StdoutWrite &&
+        !failure->Status().OwnCode && platform::IsBrokenPipe(failure->Status().Code)) {
+      return platform::EndAfterBrokenPipe();
+    }
+    WriteStandardError(FatalReport(platform::ModuleName(argv0), *failure));
+    return request_to_stop != 0 ? platform::EndAfterStopRequest(request_to_stop) : 1;
+  }
+  if (request_to_stop != 0) return platform::EndAfterStopRequest(request_to_stop);
+  if (command.Quiet) return 0;
+  const std::string report = WheelReport(shape, wheel.Count(), statistics, "\n");
+  if (outputs.FileIsStdout) {
+    WriteStandardError(report);
+    return 0;
+  }
+  return PrintText(report, standard_output);
+}
+
 }  // namespace
 
 int Run(int argc, const char* const* argv) {
@@ -629,6 +751,8 @@ int Run(int argc, const char* const* argv) {
       return RunDecodeOrEncode(command, standard_output, streams.InputClosed);
     case EForm::Check:
       return RunCheck(command, standard_output, streams.InputClosed);
+    case EForm::Wheel:
+      return RunWheel(command, standard_output, argc > 0 ? argv[0] : nullptr);
     case EForm::Draw:
       break;
   }

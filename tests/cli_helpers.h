@@ -49,6 +49,7 @@ inline const std::string kUsage =
     "       ticketgen --decode L|M|-g GAME [TICKET...]\n"
     "       ticketgen --encode L|M|-g GAME [DRAW...]\n"
     "       ticketgen --check DRAW L|M|-g GAME [FILE...]\n"
+    "       ticketgen --wheel NUMBERS|V --guarantee TifP [OPTION...] L|M|-g GAME FILE\n"
     "       ticketgen --help | --version\n";
 
 // An argument as a diagnostic shows it, quoted: its first 64 bytes, then
@@ -140,6 +141,35 @@ inline const TSeedTextAnswer kSeedTextAnswers[] = {
      "9 11 25 44 45 + 1 2\r\n2 20 28 35 48 + 7 10\r\n1 10 23 40 50 + 7 12\r\n"},
     {"line one\nline two", {"L", "3"}, "11109275\r\n3705978\r\n3746745\r\n"},
 };
+
+// Wheels that a seed makes the same on every machine: the seed file's 2068
+// bytes, byte i being (i * 151 + 7) mod 256, and for each command line
+// (after -q --random-source SEED, before the file) the FNV-1a digest (64
+// bits) of the file it writes, as taken on x86-64 Linux. The first wheels V
+// random numbers into ticket numbers, the second the player's numbers into
+// draws of a game of two pools, the second pool drawn for each ticket.
+inline std::string WheelSeed() {
+  std::string seed(2068, '\0');
+  for (std::size_t i = 0; i < seed.size(); ++i) seed[i] = static_cast<char>((i * 151 + 7) & 255);
+  return seed;
+}
+struct TWheelDigest {
+  const char* arguments;  // separated by single blanks
+  std::uint64_t digest;
+};
+inline constexpr TWheelDigest kWheelDigests[] = {
+    {"--wheel 10 --guarantee 3if3 M", 0x3F06CB2F61AAAB7Fu},
+    {"--wheel 3,8,11,15,21,27,30,34 --guarantee 3if4 --draws --lf -g 5/50+2/12",
+     0xC42B032000A0EFCAu},
+};
+inline std::uint64_t Fnv1a(const std::string& bytes) {
+  std::uint64_t hash = 0xCBF29CE484222325u;
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001B3u;
+  }
+  return hash;
+}
 
 #ifndef _WIN32
 

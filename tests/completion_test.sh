@@ -79,15 +79,16 @@ normal() {
     grep -v '^$' | LC_ALL=C sort -u | paste -sd ' ' || true
 }
 
-all_options='-- --at-least --check --decode --distinct --draws --encode --game --help --lf --line-number --quiet --random-source --save-seed --seed-text --version -d -g -h -n -q -u'
-draw_options='-- --distinct --draws --game --lf --quiet --random-source --save-seed --seed-text -g -q -u'
+all_options='-- --at-least --check --decode --distinct --draws --effort --encode --game --guarantee --help --lf --line-number --quiet --random-source --save-seed --seed-text --version --wheel -d -g -h -n -q -u'
+draw_options='-- --distinct --draws --effort --game --guarantee --lf --quiet --random-source --save-seed --seed-text --wheel -g -q -u'
+wheel_options='-- --draws --effort --game --guarantee --lf --quiet --random-source --save-seed --seed-text --wheel -g -q'
 files='a b.txt alpha.txt dir'
 # The line typed, then the candidates expected for its last word.
 cases=(
   'ticketgen '                  'L M'
   'ticketgen -'                 "$all_options"
   'ticketgen --d'               '--decode --distinct --draws'
-  'ticketgen --e'               '--encode'
+  'ticketgen --e'               '--effort --encode'
   'ticketgen --encode -'        '-- --game -g'
   'ticketgen --check '          ''
   'ticketgen --check=1,2 L '    "$files"
@@ -116,6 +117,17 @@ cases=(
   'ticketgen --decode L 5 '     ''
   'ticketgen -g6/49 1 f '       ''
   'ticketgen --help '           ''
+  'ticketgen --w'               '--wheel'
+  'ticketgen --wheel '          ''
+  'ticketgen --guarantee='      ''
+  'ticketgen --effort '         ''
+  'ticketgen --wheel 12 -'      "$wheel_options"
+  'ticketgen --wheel=12 --guarantee 3if4 -q -' "$wheel_options"
+  'ticketgen --wheel 12 --guarantee=3if4 '   'L M'
+  'ticketgen --wheel=12 --guarantee=3if4 L ' "$files"
+  'ticketgen --wheel 9 --guarantee 3if4 -g 6/49 al' 'alpha.txt'
+  'ticketgen -g 6/49 --wheel 9 --guarantee 2if3 ' "$files"
+  'ticketgen --wheel 9 --guarantee 3if4 M f '  ''
 )
 failed=0
 for ((i = 0; i < ${#cases[@]}; i += 2)); do

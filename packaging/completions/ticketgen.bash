@@ -1,26 +1,29 @@
 # bash completion for ticketgen: options, the modes L and M, common game
 # shapes after -g, and file names where a file goes (the output file, and
-# the seed file of --random-source, the files --check reads); nothing for
-# the text of --seed-text.
+# the seed file of --random-source, the files --check reads, the wheel's
+# file); nothing for the text of --seed-text.
 #
 #   ticketgen [OPTION...] L|M|-g GAME COUNT FILE
 #   ticketgen --decode L|M|-g GAME [TICKET...]
 #   ticketgen --encode L|M|-g GAME [DRAW...]
 #   ticketgen [-n] [--at-least TIER] --check DRAW L|M|-g GAME [FILE...]
+#   ticketgen --wheel NUMBERS|V --guarantee TifP [OPTION...] L|M|-g GAME FILE
 #   ticketgen --help | --version
 
 _ticketgen() {
   local cur=${COMP_WORDS[COMP_CWORD]}
   local games='6/49 5/42 6/45 6/59 7/35 20/80 5/50+2/12 5/69+1/26 5/70+1/25'
   local all_options='-u --distinct --draws -g --game= -q --quiet --lf
-    --random-source= --save-seed= --seed-text= -d --decode --encode --check -n --line-number
-    --at-least= -h --help --version --'
+    --random-source= --save-seed= --seed-text= --wheel= --guarantee= --effort= -d --decode --encode
+    --check -n --line-number --at-least= -h --help --version --'
   local draw_options='-u --distinct --draws -g --game= -q --quiet --lf
-    --random-source= --save-seed= --seed-text= --'
+    --random-source= --save-seed= --seed-text= --wheel= --guarantee= --effort= --'
+  local wheel_options='--draws -g --game= -q --quiet --lf --random-source= --save-seed=
+    --seed-text= --wheel= --guarantee= --effort= --'
   # What the words before the current one say: the value an option waits
   # for, whether options have ended, the form, and how many arguments
   # follow the mode (or the game).
-  local expect='' options_done=0 decode=0 check=0 checking=0 alone=0 optioned=0 mode=0 after_mode=0
+  local expect='' options_done=0 decode=0 check=0 checking=0 wheel=0 alone=0 optioned=0 mode=0 after_mode=0
   local i word letters
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
@@ -44,6 +47,8 @@ _ticketgen() {
         --check=*) decode=1; check=1; optioned=1; continue ;;
         --at-least) expect=tier; checking=1; optioned=1; continue ;;
         --at-least=* | --line-number) checking=1; optioned=1; continue ;;
+        --wheel | --guarantee | --effort) expect=value; wheel=1; optioned=1; continue ;;
+        --wheel=* | --guarantee=* | --effort=*) wheel=1; optioned=1; continue ;;
         --help | --version) alone=1; continue ;;
         --?*) optioned=1; continue ;;
         -?*)
@@ -89,17 +94,21 @@ _ticketgen() {
       words='--check -g --game= -n --line-number --at-least= --'
     elif ((decode)); then
       words='-g --game= --'
+    elif ((wheel)); then
+      words=$wheel_options
     elif ((optioned)); then
       words=$draw_options
     else
       words=$all_options
     fi
-  elif [[ $expect == draw || $expect == text || $expect == tier ]]; then
+  elif [[ $expect == draw || $expect == text || $expect == tier || $expect == value ]]; then
     return 0
   elif ((!mode)); then
     words='L M'
   elif ((check)); then
     files=1
+  elif ((wheel)); then
+    ((after_mode == 0)) && files=1
   elif ((!decode && after_mode == 1)); then
     files=1
   fi

@@ -17,6 +17,7 @@
 #include "game/game.h"
 #include "tests/plain_binomial.h"
 #include "tests/recording_sink.h"
+#include "wheel/wheel.h"
 
 namespace ticketgen::reference {
 namespace {
@@ -251,6 +252,8 @@ struct TReferenceCommand {
   std::vector<std::string> files = {};
   bool line_numbers = false;
   std::optional<std::string> at_least = std::nullopt;
+  // --wheel: "V numbers... TifP xEFFORT".
+  std::string wheel = {};
 };
 
 // A winning draw read plainly: as a draw, each pool's piece cut at its one
@@ -288,6 +291,74 @@ std::optional<std::vector<std::string>> ReferenceTiers(
   return tiers;
 }
 
+// A number of 1..999 in decimal, leading zeros allowed.
+std::optional<int> ReferenceSmallNumber(std::string_view digits) {
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  const auto first = digits.find_first_not_of('0');
+  if (first == std::string_view::npos || digits.size() - first > 3) return std::nullopt;
+  return std::stoi(std::string(digits.substr(first)));
+}
+
+// The wheel form's own arguments, read plainly: the guarantee "T if P"
+// (blanks around "if" in either case), the numbers (one alone a count),
+// the effort; the checks of the shape; the reach of the search is the wheel
+// module's own.
+std::optional<std::string> ReferenceWheel(const std::string& numbers, const std::string& guarantee,
+                                          const std::optional<std::string>& effort, int k, int n) {
+  const std::string blanks = " \t";
+  std::string g = guarantee;
+  const auto trim = [&](std::string text) {
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+  };
+  g = trim(g);
+  std::size_t at = 0;
+  while (at < g.size() && g[at] >= '0' && g[at] <= '9') ++at;
+  const auto matched = ReferenceSmallNumber(std::string_view(g).substr(0, at));
+  std::string after = trim(g.substr(at));
+  if (!matched || after.size() < 2 || (after[0] | 0x20) != 'i' || (after[1] | 0x20) != 'f') {
+    return std::nullopt;
+  }
+  const auto drawn = ReferenceSmallNumber(trim(after.substr(2)));
+  if (!drawn) return std::nullopt;
+  std::vector<int> list;
+  std::string piece;
+  for (const char c : numbers + " ") {
+    if (c == ' ' || c == '\t' || c == ',') {
+      if (!piece.empty()) {
+        const auto number = ReferenceSmallNumber(piece);
+        if (!number) return std::nullopt;
+        list.push_back(*number);
+      }
+      piece.clear();
+    } else {
+      piece += c;
+    }
+  }
+  if (list.empty()) return std::nullopt;
+  int v = list.size() == 1 ? list[0] : static_cast<int>(list.size());
+  if (list.size() == 1) list.clear();
+  std::sort(list.begin(), list.end());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i] > n || (i > 0 && list[i] == list[i - 1])) return std::nullopt;
+  }
+  long times = 1;
+  if (effort) {
+    const auto count = ReferenceCount(*effort);
+    if (!count || *count < 1 || *count > 1000) return std::nullopt;
+    times = *count;
+  }
+  if (*matched > *drawn || *drawn > k || v > n || v < k) return std::nullopt;
+  if (WheelOutOfReach(TWheelShape{v, k, *matched, *drawn})) return std::nullopt;
+  std::string text = std::to_string(v);
+  for (const int number : list) text += " " + std::to_string(number);
+  return text + " " + std::to_string(*matched) + "if" + std::to_string(*drawn) + " x" +
+         std::to_string(times);
+}
+
 std::optional<std::vector<int>> ReferenceDraw(std::string_view text,
                                               const std::vector<std::pair<int, int>>& pools);
 std::uint64_t ReferenceRank(const std::vector<int>& numbers,
@@ -313,6 +384,7 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
   std::optional<std::string> seed_text;
   std::optional<std::string> winning;
   std::optional<std::string> at_least;
+  std::optional<std::string> wheel_values[3];  // --wheel, --guarantee, --effort
   std::size_t next = 0;
   // Where the arguments after the last option start.
   std::size_t after = 0;
@@ -418,6 +490,13 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
       at_least = value();
       if (!at_least) return std::nullopt;
     }
+    for (int i = 0; i < 3; ++i) {
+      const std::string name = i == 0 ? "--wheel" : i == 1 ? "--guarantee" : "--effort";
+      if (a != name && a.rfind(name + "=", 0) != 0) continue;
+      kind = i == 0 ? 'W' : i == 1 ? 'G' : 'E';
+      wheel_values[i] = a == name ? value() : std::optional<std::string>(a.substr(name.size() + 1));
+      if (!wheel_values[i] || wheel_values[i]->empty()) return std::nullopt;
+    }
     if (a == "--game" || a.rfind("--game=", 0) == 0) {
       kind = 'g';
       std::string text = a.substr(a.size() > 6 ? 7 : a.size());
@@ -454,8 +533,8 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
   const int text_forms = (has('d') ? 1 : 0) + (has('e') ? 1 : 0) + (has('c') ? 1 : 0);
   if (text_forms > 1) return std::nullopt;
   if ((has('n') || has('a')) && !has('c')) return std::nullopt;
-  if (text_forms == 1 &&
-      (has('u') || has('w') || has('q') || has('l') || has('s') || has('S') || has('T'))) {
+  if (text_forms == 1 && (has('u') || has('w') || has('q') || has('l') || has('s') || has('S') ||
+                          has('T') || has('W') || has('G') || has('E'))) {
     return std::nullopt;
   }
   if (has('e') || has('c')) {
@@ -506,6 +585,33 @@ std::optional<TReferenceCommand> ReferenceCommandLine(const std::vector<std::str
       if (!ticket) return std::nullopt;
       command.tickets.push_back(*ticket);
     }
+    return command;
+  }
+  if (has('W') || has('G') || has('E')) {
+    if (has('s') && (has('S') || has('T'))) return std::nullopt;
+    if (!has('W') || !has('G') || has('u')) return std::nullopt;
+    TReferenceCommand command{'W', 0, 0, {}, {}, {}, has('w'), has('q'), has('l'), source};
+    command.save = save;
+    command.text = seed_text;
+    int k = 0;
+    int n = 0;
+    if (game) {
+      if (rest.size() != 1) return std::nullopt;
+      command.game = game->text;
+      k = game->pools.front().first;
+      n = game->pools.front().second;
+    } else {
+      if (rest.size() != 2) return std::nullopt;
+      const char letter = static_cast<char>(rest[0][0] & ~0x20);
+      if (letter != 'L' && letter != 'M') return std::nullopt;
+      command.lottery = letter;
+      k = letter == 'L' ? 6 : 5;
+      n = letter == 'L' ? 49 : 42;
+    }
+    command.file = rest.back();
+    const auto wheel = ReferenceWheel(*wheel_values[0], *wheel_values[1], wheel_values[2], k, n);
+    if (!wheel) return std::nullopt;
+    command.wheel = *wheel;
     return command;
   }
   if (game) {
@@ -905,7 +1011,7 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
     std::optional<TReferenceCommand> actual_command;
     if (command.Command) {
       const TCommand& c = *command.Command;
-      static constexpr char kForms[] = {'r', 'd', 'h', 'v', 'e', 'c'};
+      static constexpr char kForms[] = {'r', 'd', 'h', 'v', 'e', 'c', 'W'};
       TReferenceCommand shown{kForms[static_cast<int>(c.Form)], 0, 0, {}, {}, {}, false};
       if (c.Form == EForm::Draw && c.Distinct) shown.form = 'u';
       shown.draws = c.Draws;
@@ -927,6 +1033,20 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
         shown.source = c.RandomSource;
         shown.save = c.SaveSeed;
         shown.text = c.SeedText;
+      }
+      if (c.Form == EForm::Wheel) {
+        shown.file = c.Run.FileName;
+        shown.quiet = c.Quiet;
+        shown.lf = c.LfLines;
+        shown.source = c.RandomSource;
+        shown.save = c.SaveSeed;
+        shown.wheel = std::to_string(c.Wheel->Numbers.Count);
+        for (const int number : c.Wheel->Numbers.Numbers) {
+          shown.wheel += " " + std::to_string(number);
+        }
+        shown.wheel += " " + std::to_string(c.Wheel->Guarantee.Matched) + "if" +
+                       std::to_string(c.Wheel->Guarantee.Drawn) + " x" +
+                       std::to_string(c.Wheel->Effort);
       }
       shown.tickets = c.Tickets;
       actual_command = shown;
@@ -951,6 +1071,7 @@ std::string CompareWithReference(const std::uint8_t* data, std::size_t size) {
       if (c->line_numbers) text += " -n";
       if (c->at_least) text += " at-least " + *c->at_least;
       for (const std::string& file : c->files) text.append(" file ").append(file);
+      if (!c->wheel.empty()) text += " wheel " + c->wheel;
       return text;
     };
     if (describe(expected_command) != describe(actual_command)) {

@@ -254,6 +254,37 @@ TEST_F(WindowsCliTest, RefusalsLeaveTheFileAlone) {
   }
 }
 
+// A wheel from a seed file is the same file as on Linux (the digests are
+// the POSIX build's too); without -q the report follows on standard output;
+// a wheel refused leaves the file alone.
+TEST_F(WindowsCliTest, WheelFromASeedIsTheSameAsOnLinux) {
+  const std::string seed = Path("seed.bin");
+  WriteNamed(seed, WheelSeed());
+  const std::string file = Path("wheel.txt");
+  for (const TWheelDigest& wheel : kWheelDigests) {
+    const TRun run =
+        Run("-q --random-source \"" + seed + "\" " + wheel.arguments + " \"" + file + "\"");
+    ASSERT_EQ(run.status, 0u) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Fnv1a(ReadNamed(file)), wheel.digest) << wheel.arguments;
+  }
+  const TRun reported =
+      Run("--random-source=\"" + seed + "\" " + kWheelDigests[0].arguments + " \"" + file + "\"");
+  EXPECT_EQ(reported.status, 0u) << reported.err;
+  EXPECT_EQ(Fnv1a(ReadNamed(file)), kWheelDigests[0].digest);
+  EXPECT_NE(reported.out.find("guarantee: 3 if 3, proved for each of the 120 draws of 3 of the "
+                              "10 numbers"),
+            std::string::npos)
+      << reported.out;
+  WriteNamed(file, "precious\r\n");
+  const TRun refused = Run("--wheel 12 --guarantee 4if3 L \"" + file + "\"");
+  EXPECT_EQ(refused.status, 2u);
+  EXPECT_EQ(
+      refused.err.rfind("ticketgen: guarantee '4if3': 4 matched is more than the 3 drawn\n", 0), 0u)
+      << refused.err;
+  EXPECT_EQ(ReadNamed(file), "precious\r\n");
+}
+
 TEST_F(WindowsCliTest, NulIsACharacterDevice) {
   const TRun run = Run("M 5 NUL");
   EXPECT_EQ(run.status, 0u) << run.err;

@@ -1,0 +1,89 @@
+// The search for one wheel of points 0..n-1: tickets of k points such that
+// every p of the n points meet some ticket in t or more ("t if p"). A greedy
+// start, then simulated annealing on the count of p-sets no ticket meets in
+// t points, a move taking one point of one ticket out for another; each time
+// that count reaches 0 the wheel is kept and a ticket dropped, until an
+// attempt at one ticket fewer spends its work without a cover. Pure
+// computation: the randomness comes from the caller's generator, the work is
+// counted, never timed, so that the same generator gives the same wheel on
+// every machine.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "wheel/random.h"
+
+namespace ticketgen {
+
+// A wheel's shape: tickets of `TicketSize` numbers out of `Points`, every
+// `Drawn` of them meeting a ticket in `Matched` or more.
+struct TWheelShape {
+  int Points = 0;      // V (or a part's n)
+  int TicketSize = 0;  // K
+  int Matched = 0;     // T
+  int Drawn = 0;       // P
+};
+
+// Tickets, each `TicketSize` points in a row.
+struct TTickets {
+  int TicketSize = 0;
+  std::vector<int> Points;
+  [[nodiscard]] std::size_t Count() const {
+    return TicketSize == 0 ? 0 : Points.size() / static_cast<std::size_t>(TicketSize);
+  }
+};
+
+// Told of the search's headway every few million units of work: the size of
+// the best wheel so far and the work done of all there is to do; returns
+// false to end the search at once.
+using TSearchObserver = std::function<bool(std::size_t best, std::uint64_t done)>;
+
+// The work of a search, counted: one unit per p-set looked at, per ticket
+// compared with a p-set, per point weighed.
+class TWork {
+ public:
+  TWork(TSearchObserver observer) : observer_(std::move(observer)) {}
+  // Adds `units`; false once the observer has asked to stop.
+  bool Add(std::uint64_t units, std::size_t best) {
+    done_ += units;
+    if (done_ >= next_report_) {
+      next_report_ = done_ + kReportEvery;
+      if (observer_ && !observer_(best, done_)) stopped_ = true;
+    }
+    return !stopped_;
+  }
+  [[nodiscard]] std::uint64_t Done() const { return done_; }
+  [[nodiscard]] bool Stopped() const { return stopped_; }
+  void Stop() { stopped_ = true; }
+
+  static constexpr std::uint64_t kReportEvery = std::uint64_t{1} << 22;
+
+ private:
+  TSearchObserver observer_;
+  std::uint64_t done_ = 0;
+  std::uint64_t next_report_ = kReportEvery;
+  bool stopped_ = false;
+};
+
+// Whether the part search can take the shape directly: its p-sets fit in
+// memory and a move looks at few enough of them.
+bool PartSearchFits(const TWheelShape& shape);
+
+// The number of p-sets one move looks at: C(k - 1, t - 1) C(n - k - 1, p - t),
+// for each of the two points it swaps.
+std::uint64_t SetsPerMove(const TWheelShape& shape);
+
+// Searches a wheel of `shape` (n >= k, t <= p <= k, PartSearchFits), giving
+// an attempt at one ticket fewer `attempt_work` units and ending there when it
+// finds no cover, or at `floor` tickets. Nothing when `work` was stopped.
+std::optional<TTickets> SearchPart(const TWheelShape& shape, std::uint64_t attempt_work,
+                                   std::uint64_t floor, TWheelRandom& random, TWork& work);
+
+// The size of a greedy wheel of `shape`: an estimate of what a search finds,
+// for choosing how to split a wheel too large to search whole.
+std::size_t GreedyPartSize(const TWheelShape& shape, TWheelRandom& random, TWork& work);
+
+}  // namespace ticketgen

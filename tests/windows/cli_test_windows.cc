@@ -280,7 +280,8 @@ TEST_F(WindowsCliTest, WheelFromASeedIsTheSameAsOnLinux) {
   const TRun refused = Run("--wheel 12 --guarantee 4if3 L \"" + file + "\"");
   EXPECT_EQ(refused.status, 2u);
   EXPECT_EQ(
-      refused.err.rfind("ticketgen: guarantee '4if3': 4 matched is more than the 3 drawn\n", 0), 0u)
+      refused.err.rfind("ticketgen: guarantee '4if3': 4 matched is more than the 3 drawn\r\n", 0),
+      0u)
       << refused.err;
   EXPECT_EQ(ReadNamed(file), "precious\r\n");
 }
@@ -399,7 +400,7 @@ TEST_F(WindowsCliTest, SeedAndTicketsInOneFileAreRefused) {
   const std::string seed = Path("seed.bin");
   WriteNamed(seed, std::string(2068, '\1'));
   const std::string run_file = Path("run.txt");
-  const std::string overwrite = " are one file: the tickets would overwrite the seed\n";
+  const std::string overwrite = " are one file: the tickets would overwrite the seed\r\n";
   struct Case {
     std::string arguments;
     std::string diagnostic;

@@ -488,7 +488,7 @@ std::optional<TTickets> SearchPart(const TWheelShape& shape, std::uint64_t attem
 
 std::size_t GreedyPartSize(const TWheelShape& shape, TWheelRandom& random, TWork& work) {
   TPartState state(shape, random, work);
-  (void)state.Start(0);
+  (void)state.Greedy(0);
   return state.Tickets();
 }
 

@@ -51,12 +51,13 @@ class TReach {
 };
 
 // The plans of a wheel's parts, by (n, p). A part searched whole counts
-// the size its search found; before that, a covering (p = T) counts its
-// lower bound, and a part with p > T its lower bound and then, once a plan
-// of least count has it, the size of a quick greedy wheel. The plan of
-// least count is found, its parts not yet searched are weighed or searched,
-// and so again until the plan of least count has only parts searched: every
-// other plan then counts at least as many, its coverings at their bounds.
+// the size of the best wheel found for it; before any, a covering (p = T)
+// counts its lower bound, and a part with p > T its lower bound and then,
+// once a plan of least count has it, the size of a quick greedy wheel. The
+// plan of least count is found; its parts are weighed, searched, or, once
+// searched, searched further (ImprovePart), each a step at a time, and so
+// again until the plan of least count has only parts searched further:
+// every other plan then counts at least as many by what is known of it.
 // A part with p > T that can be split is searched whole only as the whole
 // wheel: its lower bound is too weak a guide, its search too long.
 class TPlanner {
@@ -72,23 +73,15 @@ class TPlanner {
         work_(work) {}
 
   // Plans, weighs and searches until the plan of the whole wheel has only
-  // parts searched; false when the work was stopped.
+  // parts searched further; false when the work was stopped.
   bool Settle() {
-    if (PartSearchFits(TWheelShape{n_, k_, t_, p_}) && !SearchWhole(n_, p_)) return false;
     for (;;) {
       plans_.clear();
-      std::vector<std::pair<int, int>> unsearched;
-      CollectUnsearched(n_, p_, unsearched);
-      if (unsearched.empty()) return true;
-      for (const auto& [n, p] : unsearched) {
-        const bool weighed = greedy_.contains({n, p});
-        if (p > t_ && !weighed) {
-          const std::size_t size = GreedyPartSize(TWheelShape{n, k_, t_, p}, random_, work_);
-          if (work_.Stopped()) return false;
-          greedy_.emplace(std::pair{n, p}, size);
-        } else if (!SearchWhole(n, p)) {
-          return false;
-        }
+      std::vector<std::pair<int, int>> open;
+      CollectOpen(n_, p_, open);
+      if (open.empty()) return true;
+      for (const auto& key : open) {
+        if (!Advance(key)) return false;
       }
     }
   }
@@ -124,42 +117,65 @@ class TPlanner {
     return plans_[key] = plan;
   }
 
-  // The wheel a search found for the part (n, p), searched whole.
-  [[nodiscard]] const TTickets& Searched(int n, int p) const { return searched_.at({n, p}); }
+  // The best wheel found for the part (n, p), searched whole.
+  [[nodiscard]] const TTickets& Searched(int n, int p) const { return parts_.at({n, p}).Wheel; }
 
  private:
+  // What is known of a part searched whole: the best wheel found, and
+  // whether it was searched further.
+  struct TPart {
+    TTickets Wheel;
+    bool Further = false;
+  };
+
   // What a part searched whole counts, by what is known of it.
   std::uint64_t Count(const std::pair<int, int>& key, const TWheelShape& part) const {
-    if (const auto found = searched_.find(key); found != searched_.end()) {
-      return found->second.Count();
-    }
+    if (const auto found = parts_.find(key); found != parts_.end()) return found->second.Wheel.Count();
     if (const auto found = greedy_.find(key); found != greedy_.end()) return found->second;
     return WheelLowerBound(part).Tickets;
   }
 
-  // The parts of the plan of (n, p) searched whole and not yet searched, in
-  // the plan's order, each once.
-  void CollectUnsearched(int n, int p, std::vector<std::pair<int, int>>& unsearched) {
+  // The parts of the plan of (n, p) searched whole and not yet searched
+  // further, in the plan's order, each once.
+  void CollectOpen(int n, int p, std::vector<std::pair<int, int>>& open) {
     const TPlan plan = Plan(n, p);
     if (plan.Kind == TPlan::EKind::Search) {
       const auto key = std::pair{n, p};
-      if (!searched_.contains(key) &&
-          std::find(unsearched.begin(), unsearched.end(), key) == unsearched.end()) {
-        unsearched.push_back(key);
+      const auto found = parts_.find(key);
+      if ((found == parts_.end() || !found->second.Further) &&
+          std::find(open.begin(), open.end(), key) == open.end()) {
+        open.push_back(key);
       }
     } else if (plan.Kind == TPlan::EKind::Split) {
-      CollectUnsearched(plan.First, plan.FirstDrawn, unsearched);
-      CollectUnsearched(n - plan.First, p + 1 - plan.FirstDrawn, unsearched);
+      CollectOpen(plan.First, plan.FirstDrawn, open);
+      CollectOpen(n - plan.First, p + 1 - plan.FirstDrawn, open);
     }
   }
 
-  bool SearchWhole(int n, int p) {
+  // The next step for a part: a part with p > T first weighed by a quick
+  // greedy wheel, then searched, then searched further. False when the
+  // work was stopped.
+  bool Advance(const std::pair<int, int>& key) {
+    const auto [n, p] = key;
     const TWheelShape part{n, k_, t_, p};
-    const std::uint64_t sets = Binomial(Size(n), Size(p));
-    auto found = SearchPart(part, AttemptWork(sets, effort_), WheelLowerBound(part).Tickets,
-                            random_, work_);
-    if (!found) return false;
-    searched_.emplace(std::pair{n, p}, std::move(*found));
+    const std::uint64_t attempt = AttemptWork(Binomial(Size(n), Size(p)), effort_);
+    const std::uint64_t floor = WheelLowerBound(part).Tickets;
+    const auto found = parts_.find(key);
+    if (found != parts_.end()) {
+      auto better = ImprovePart(part, found->second.Wheel, attempt, floor, random_, work_);
+      if (!better) return false;
+      found->second = {std::move(*better), true};
+      return true;
+    }
+    if (p > t_ && !greedy_.contains(key) && !(n == n_ && p == p_)) {
+      const std::size_t size = GreedyPartSize(part, random_, work_);
+      if (work_.Stopped()) return false;
+      greedy_.emplace(key, size);
+      return true;
+    }
+    auto wheel = SearchPart(part, attempt, floor, random_, work_);
+    if (!wheel) return false;
+    parts_.emplace(key, TPart{std::move(*wheel), false});
     return true;
   }
 
@@ -172,7 +188,7 @@ class TPlanner {
   TWheelRandom& random_;
   TWork& work_;
   std::map<std::pair<int, int>, TPlan> plans_;
-  std::map<std::pair<int, int>, TTickets> searched_;
+  std::map<std::pair<int, int>, TPart> parts_;
   std::map<std::pair<int, int>, std::uint64_t> greedy_;  // sizes of quick greedy wheels
 };
 

@@ -125,7 +125,7 @@ TEST(FindWheel, SameSeedSameWheel) {
   for (const int point : first.Points) {
     digest = (digest ^ static_cast<std::uint64_t>(point)) * 1099511628211u;
   }
-  EXPECT_EQ(digest, 3989334019280979959u) << first.Count();
+  EXPECT_EQ(digest, 16107030857800377479u) << first.Count();
 }
 
 // Each number of a 12-number pool is as frequent as any other over many

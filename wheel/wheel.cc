@@ -52,8 +52,9 @@ class TReach {
 
 // The plans of a wheel's parts, by (n, p). A part searched whole counts
 // the size of the best wheel found for it; before any, a covering (p = T)
-// counts its lower bound, and a part with p > T its lower bound and then,
-// once a plan of least count has it, the size of a quick greedy wheel. The
+// or a small part counts its lower bound, and a larger part with p > T its
+// lower bound and then, once a plan of least count has it, the size of a
+// quick greedy wheel. The
 // plan of least count is found; its parts are weighed, searched, or, once
 // searched, searched further (ImprovePart), each a step at a time, and so
 // again until the plan of least count has only parts searched further:
@@ -61,6 +62,10 @@ class TReach {
 // A part with p > T that can be split is searched whole only as the whole
 // wheel: its lower bound is too weak a guide, its search too long.
 class TPlanner {
+  // A part with p > T of at most this many sets is searched without being
+  // weighed first: its search is quick, and its greedy size a poor guide.
+  static constexpr std::uint64_t kSmallPart = 4096;
+
  public:
   TPlanner(const TWheelShape& shape, std::uint32_t effort, TWheelRandom& random, TWork& work)
       : n_(shape.Points),
@@ -152,9 +157,9 @@ class TPlanner {
     }
   }
 
-  // The next step for a part: a part with p > T first weighed by a quick
-  // greedy wheel, then searched, then searched further. False when the
-  // work was stopped.
+  // The next step for a part: a part with p > T and more than kSmallPart
+  // sets first weighed by a quick greedy wheel, then searched, then
+  // searched further. False when the work was stopped.
   bool Advance(const std::pair<int, int>& key) {
     const auto [n, p] = key;
     const TWheelShape part{n, k_, t_, p};
@@ -167,7 +172,8 @@ class TPlanner {
       found->second = {std::move(*better), true};
       return true;
     }
-    if (p > t_ && !greedy_.contains(key) && !(n == n_ && p == p_)) {
+    if (p > t_ && !greedy_.contains(key) && !(n == n_ && p == p_) &&
+        Binomial(Size(n), Size(p)) > kSmallPart) {
       const std::size_t size = GreedyPartSize(part, random_, work_);
       if (work_.Stopped()) return false;
       greedy_.emplace(key, size);

@@ -607,31 +607,6 @@ TTickets RandomTickets(const TWheelShape& shape, std::size_t count, TWheelRandom
   return tickets;
 }
 
-}  // namespace
-
-namespace {
-
-// For "3 if 4": the triples a wheel must hold so that every 4 points hold
-// one, by Turan's construction: the points in three parts V0, V1, V2 as
-// equal as can be, and every triple needed but those with a point in each
-// part or two in Vi and one in Vi+1, a family with no 4 points all of
-// whose triples are in it.
-std::vector<std::uint8_t> TuranTriples(int n) {
-  const TSetRanks ranks(n, 3);
-  std::vector<std::uint8_t> needed(ranks.Count(), 1);
-  const auto part = [n](int point) { return point * 3 / n; };
-  std::array<int, 3> set{};
-  for (std::uint32_t rank = 0; rank < ranks.Count(); ++rank) {
-    ranks.Unrank(rank, set.data());
-    std::array<int, 3> in{};
-    for (const int point : set) ++in[static_cast<std::size_t>(part(point))];
-    bool free = in[0] == 1 && in[1] == 1;
-    for (std::size_t i = 0; i < 3; ++i) free = free || (in[i] == 2 && in[(i + 1) % 3] == 1);
-    if (free) needed[rank] = 0;
-  }
-  return needed;
-}
-
 // Starts again from random tickets, one fewer than `best`, kRestarts times,
 // each given kRestartWork attempts' work to find a first cover; the best
 // wheel found.
@@ -664,6 +639,22 @@ TTickets FromTuranTriples(const TWheelShape& shape, const std::vector<std::uint8
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> TuranTriples(int n) {
+  const TSetRanks ranks(n, 3);
+  std::vector<std::uint8_t> needed(ranks.Count(), 1);
+  const auto part = [n](int point) { return point * 3 / n; };
+  std::array<int, 3> set{};
+  for (std::uint32_t rank = 0; rank < ranks.Count(); ++rank) {
+    ranks.Unrank(rank, set.data());
+    std::array<int, 3> in{};
+    for (const int point : set) ++in[static_cast<std::size_t>(part(point))];
+    bool free = in[0] == 1 && in[1] == 1;
+    for (std::size_t i = 0; i < 3; ++i) free = free || (in[i] == 2 && in[(i + 1) % 3] == 1);
+    if (free) needed[rank] = 0;
+  }
+  return needed;
+}
 
 std::optional<TTickets> SearchPart(const TWheelShape& shape, std::uint64_t attempt_work,
                                    std::uint64_t floor, TWheelRandom& random, TWork& work) {

@@ -93,6 +93,14 @@ std::optional<TTickets> ImprovePart(const TWheelShape& shape, const TTickets& fo
                                     std::uint64_t attempt_work, std::uint64_t floor,
                                     TWheelRandom& random, TWork& work);
 
+// For "3 if 4" on n points: by rank among the triples of 0..n-1, 1 for the
+// triples a wheel must hold, so that every 4 points hold one, by Turan's
+// construction: the points in three parts V0, V1, V2 as equal as can be,
+// and every triple needed but those with a point in each part or two in Vi
+// and one in Vi+1, a family with no 4 points all of whose triples are in
+// it.
+std::vector<std::uint8_t> TuranTriples(int n);
+
 // The size of a greedy wheel of `shape`: an estimate of what a search finds,
 // for choosing how to split a wheel too large to search whole.
 std::size_t GreedyPartSize(const TWheelShape& shape, TWheelRandom& random, TWork& work);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <iterator>
 #include <limits>
+#include <numeric>
 
 #include "wheel/combinations.h"
 
@@ -200,10 +202,9 @@ class TPartState {
     std::vector<std::size_t> ties;
     for (std::size_t b = 0; b < tickets; ++b) {
       std::uint64_t alone = 0;
-      const std::uint64_t looked =
-          ForEachSetMet(Block(b), [&](std::uint32_t rank, std::span<const int>) {
-            alone += cover_[rank] == 1 ? 1u : 0u;
-          });
+      const std::uint64_t looked = ForEachSetMet(
+          Block(b),
+          [&](std::uint32_t rank, std::span<const int>) { alone += cover_[rank] == 1 ? 1u : 0u; });
       (void)work_.Add(looked, best);
       if (alone < fewest) {
         fewest = alone;
@@ -211,6 +212,7 @@ class TPartState {
       }
       if (alone == fewest) ties.push_back(b);
     }
+    if (ties.empty()) return;
     RemoveBlock(ties[random_.Below(Size32(ties.size()))]);
   }
 
@@ -271,12 +273,13 @@ class TPartState {
   // leave the set unmet by leaving the ticket.
   void Sole(std::span<const int> set, std::size_t b, int sign) {
     const std::uint8_t* in = &in_[b * Size(n_)];
-    int meet = 0;
-    for (const int point : set) meet += in[point];
+    const int meet = std::accumulate(set.begin(), set.end(), 0,
+                                     [in](int sum, int point) { return sum + in[point]; });
     if (meet != t_) return;
     std::uint32_t* lose = &lose_[b * Size(n_)];
     for (const int point : set) {
-      if (in[point] != 0) lose[point] = static_cast<std::uint32_t>(static_cast<int>(lose[point]) + sign);
+      if (in[point] != 0)
+        lose[point] = static_cast<std::uint32_t>(static_cast<int>(lose[point]) + sign);
     }
   }
 
@@ -376,6 +379,8 @@ class TPartState {
       if (gain == most) ties.push_back(candidate);
     }
     for (const int point : block) mark_[Size(point)] = 0;
+    // Never empty: the block has fewer than k <= n points.
+    if (ties.empty()) return 0;
     return ties[random_.Below(Size32(ties.size()))];
   }
 
@@ -385,10 +390,10 @@ class TPartState {
   std::int64_t Kept(std::size_t b, int leaving, int entering) {
     if (p_ - t_ - 1 < 0) return 0;
     const std::uint8_t* in = &in_[b * Size(n_)];
+    const std::span<const int> block = Block(b);
     inside_.clear();
-    for (const int point : Block(b)) {
-      if (point != leaving) inside_.push_back(point);
-    }
+    std::copy_if(block.begin(), block.end(), std::back_inserter(inside_),
+                 [leaving](int point) { return point != leaving; });
     outside_.clear();
     for (int point = 0; point < n_; ++point) {
       if (in[point] == 0 && point != entering) outside_.push_back(point);
@@ -451,11 +456,11 @@ class TPartState {
     }
     work += unmet * Size(n_);
 
-    TChoice free_choice;
-    TChoice tabu_choice;
+    // The best free move, and the best tabu one for a step where all are.
+    std::array<TChoice, 2> choices{};
     std::array<int, 64> leaving{};
     std::array<int, 64> entering{};
-    std::array<std::int64_t, 64 * 64> met{};
+    std::array<std::int64_t, std::size_t{64} * 64> met{};
     for (std::size_t c = 0; c < weighed; ++c) {
       const std::size_t b = candidates_[c];
       const std::uint8_t* in = &in_[b * Size(n_)];
@@ -492,8 +497,7 @@ class TPartState {
           work += KeptSets();
           const bool fewest =
               static_cast<std::int64_t>(unmet) + delta < static_cast<std::int64_t>(fewest_);
-          // Tabu moves in a choice of their own, for a step where all are.
-          TChoice& choice = tabu[entering[y]] > step_ && !fewest ? tabu_choice : free_choice;
+          TChoice& choice = choices[tabu[entering[y]] > step_ && !fewest ? 1 : 0];
           if (delta < choice.Delta) {
             choice.Delta = delta;
             choice.Ties = 0;
@@ -507,7 +511,7 @@ class TPartState {
       }
     }
     for (int i = 0; i < p_; ++i) mark_[Size(set[Size(i)])] = 0;
-    const TChoice& choice = free_choice.Ties != 0 ? free_choice : tabu_choice;
+    const TChoice& choice = choices[0].Ties != 0 ? choices[0] : choices[1];
     const std::size_t chosen = choice.Ticket;
     work += RemoveCover(chosen);
     int* const points = &blocks_[chosen * Size(k_)];
@@ -612,8 +616,7 @@ TTickets RandomTickets(const TWheelShape& shape, std::size_t count, TWheelRandom
 // wheel found.
 TTickets Restart(const TWheelShape& shape, TTickets best, std::uint64_t attempt_work,
                  std::uint64_t floor, TWheelRandom& random, TWork& work) {
-  for (int restart = 0; restart < kRestarts && best.Count() > floor && !work.Stopped();
-       ++restart) {
+  for (int restart = 0; restart < kRestarts && best.Count() > floor && !work.Stopped(); ++restart) {
     TPartState state(shape, random, work);
     state.StartFrom(RandomTickets(shape, best.Count() - 1, random));
     if (!state.Search(attempt_work * kRestartWork, best.Count())) continue;

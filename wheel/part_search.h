@@ -47,7 +47,7 @@ using TSearchObserver = std::function<bool(std::size_t best, std::uint64_t done)
 // compared with a p-set, per point weighed.
 class TWork {
  public:
-  TWork(TSearchObserver observer) : observer_(std::move(observer)) {}
+  explicit TWork(TSearchObserver observer) : observer_(std::move(observer)) {}
   // Adds `units`; false once the observer has asked to stop.
   bool Add(std::uint64_t units, std::size_t best) {
     done_ += units;

@@ -31,7 +31,8 @@ class TReach {
  public:
   explicit TReach(const TWheelShape& shape) : k_(shape.TicketSize), t_(shape.Matched) {}
 
-  bool Reachable(int n, int p) {
+  // Recursive over the parts of a split, at most V deep.
+  bool Reachable(int n, int p) {  // NOLINT(misc-no-recursion)
     const auto key = std::pair{n, p};
     if (const auto found = reachable_.find(key); found != reachable_.end()) return found->second;
     bool reachable = n < p || n <= k_ || PartSearchFits(TWheelShape{n, k_, t_, p});
@@ -85,14 +86,16 @@ class TPlanner {
       std::vector<std::pair<int, int>> open;
       CollectOpen(n_, p_, open);
       if (open.empty()) return true;
-      for (const auto& key : open) {
-        if (!Advance(key)) return false;
+      if (!std::all_of(open.begin(), open.end(),
+                       [this](const auto& key) { return Advance(key); })) {
+        return false;
       }
     }
   }
 
   // The plan of least count by what is known so far.
-  const TPlan& Plan(int n, int p) {
+  // Recursive over the parts of a split, at most V deep.
+  const TPlan& Plan(int n, int p) {  // NOLINT(misc-no-recursion)
     const auto key = std::pair{n, p};
     if (const auto found = plans_.find(key); found != plans_.end()) return found->second;
     TPlan plan;
@@ -129,20 +132,22 @@ class TPlanner {
   // What is known of a part searched whole: the best wheel found, and
   // whether it was searched further.
   struct TPart {
-    TTickets Wheel;
+    TTickets Wheel;  // cppcheck-suppress unusedStructMember
     bool Further = false;
   };
 
   // What a part searched whole counts, by what is known of it.
-  std::uint64_t Count(const std::pair<int, int>& key, const TWheelShape& part) const {
-    if (const auto found = parts_.find(key); found != parts_.end()) return found->second.Wheel.Count();
+  [[nodiscard]] std::uint64_t Count(const std::pair<int, int>& key, const TWheelShape& part) const {
+    if (const auto found = parts_.find(key); found != parts_.end())
+      return found->second.Wheel.Count();
     if (const auto found = greedy_.find(key); found != greedy_.end()) return found->second;
     return WheelLowerBound(part).Tickets;
   }
 
   // The parts of the plan of (n, p) searched whole and not yet searched
   // further, in the plan's order, each once.
-  void CollectOpen(int n, int p, std::vector<std::pair<int, int>>& open) {
+  void CollectOpen(int n, int p,  // NOLINT(misc-no-recursion): as deep as the plan
+                   std::vector<std::pair<int, int>>& open) {
     const TPlan plan = Plan(n, p);
     if (plan.Kind == TPlan::EKind::Search) {
       const auto key = std::pair{n, p};
@@ -201,6 +206,7 @@ class TPlanner {
 // Adds the tickets of the part of the points `points` wheeled "T if p" by
 // its plan to `wheel` (every part searched whole already searched); `all`
 // are the wheel's points, for filling a ticket of a part smaller than one.
+// NOLINTNEXTLINE(misc-no-recursion): as deep as the plan
 void AddByPlan(TPlanner& planner, std::span<const int> points, int p, std::span<const int> all,
                int ticket_size, TTickets& wheel) {
   const int n = static_cast<int>(points.size());
@@ -267,6 +273,7 @@ TWheelBound WheelLowerBound(const TWheelShape& shape) {
   for (int i = t; i <= std::min(k, p); ++i) {
     met += Binomial(Size(k), Size(i)) * Binomial(Size(v - k), Size(p - i));
   }
+  if (met == 0) return {0, "counting"};  // never: T <= P <= K
   TWheelBound bound{CeilDivide(Binomial(Size(v), Size(p)), met), "counting"};
   if (t == 2) {
     // The pairs inside tickets make a graph in which no P numbers are
@@ -290,8 +297,8 @@ std::optional<std::string> WheelOutOfReach(const TWheelShape& shape) {
     }
   }
   if (!TReach(shape).Reachable(shape.Points, shape.Drawn)) {
-    return "its " + std::to_string(Binomial(Size(shape.Points), Size(shape.Drawn))) +
-           " sets of " + std::to_string(shape.Drawn) +
+    return "its " + std::to_string(Binomial(Size(shape.Points), Size(shape.Drawn))) + " sets of " +
+           std::to_string(shape.Drawn) +
            " numbers are more than the search keeps or weighs in one move, and split in parts "
            "they still are";
   }
@@ -323,9 +330,12 @@ class TSubsetWalk {
  public:
   TSubsetWalk(const TWheelShape& shape, const TTickets& tickets)
       : v_(shape.Points), of_point_(Size(shape.Points)), count_(tickets.Count(), 0) {
-    for (std::size_t i = 0; i < tickets.Points.size(); ++i) {
-      of_point_[Size(tickets.Points[i])].push_back(
-          static_cast<std::uint32_t>(i / Size(tickets.TicketSize)));
+    const std::size_t k = Size(tickets.TicketSize);
+    for (std::size_t ticket = 0; ticket < tickets.Count(); ++ticket) {
+      for (std::size_t i = 0; i < k; ++i) {
+        of_point_[Size(tickets.Points[ticket * k + i])].push_back(
+            static_cast<std::uint32_t>(ticket));
+      }
     }
   }
 
@@ -337,7 +347,9 @@ class TSubsetWalk {
 
  private:
   template <typename Visit>
-  void Descend(int from, int most, int depth_limit, Visit& visit) {
+  // Recursive over the points of a set, at most depth_limit deep.
+  void Descend(int from, int most, int depth_limit,  // NOLINT(misc-no-recursion)
+               Visit& visit) {
     const int depth = static_cast<int>(chosen_.size()) + 1;
     for (int point = from; point <= v_ - 1; ++point) {
       int here = most;
@@ -442,8 +454,8 @@ std::string WheelReport(const TWheelShape& shape, std::size_t tickets,
   std::string report = "guarantee: " + std::to_string(shape.Matched) + " if " +
                        std::to_string(shape.Drawn) + ", proved for each of the " +
                        std::to_string(Binomial(Size(shape.Points), Size(shape.Drawn))) +
-                       " draws of " + std::to_string(shape.Drawn) + " of the " + v +
-                       " numbers" + eol;
+                       " draws of " + std::to_string(shape.Drawn) + " of the " + v + " numbers" +
+                       eol;
   report += "tickets: " + std::to_string(tickets) + eol;
   const TWheelBound bound = WheelLowerBound(shape);
   report += std::string(bound.Name) + " bound: " + std::to_string(bound.Tickets) + eol;

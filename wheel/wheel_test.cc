@@ -37,8 +37,8 @@ TTickets Find(const TWheelShape& shape, std::uint8_t seed) {
 // set against each ticket.
 bool PlainlyCovers(const TWheelShape& shape, const TTickets& tickets) {
   bool all = true;
-  ForEachCombination(static_cast<std::size_t>(shape.Points),
-                     static_cast<std::size_t>(shape.Drawn), [&](std::span<const std::size_t> set) {
+  ForEachCombination(static_cast<std::size_t>(shape.Points), static_cast<std::size_t>(shape.Drawn),
+                     [&](std::span<const std::size_t> set) {
                        bool met = false;
                        for (std::size_t t = 0; t < tickets.Count() && !met; ++t) {
                          int common = 0;
@@ -76,9 +76,8 @@ TEST(FindWheel, ReachesThePublishedSizes) {
   };
   // And the Steiner system S(5, 6, 12), at the Schoenheim bound: found from
   // random tickets, not from the greedy start.
-  for (const Case& c : {Case{{8, 5, 4, 4}, 20}, Case{{11, 5, 4, 4}, 66},
-                        Case{{12, 6, 3, 3}, 15}, Case{{10, 6, 5, 5}, 50},
-                        Case{{12, 6, 5, 5}, 132}}) {
+  for (const Case& c : {Case{{8, 5, 4, 4}, 20}, Case{{11, 5, 4, 4}, 66}, Case{{12, 6, 3, 3}, 15},
+                        Case{{10, 6, 5, 5}, 50}, Case{{12, 6, 5, 5}, 132}}) {
     const TTickets wheel = Find(c.shape, 1);
     EXPECT_LE(wheel.Count(), c.best) << c.shape.Points << " " << c.shape.TicketSize;
     EXPECT_GE(wheel.Count(), WheelLowerBound(c.shape).Tickets);

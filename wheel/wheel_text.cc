@@ -29,7 +29,8 @@ void TakeBlanks(std::string_view& text) {
 }  // namespace
 
 std::variant<TGuarantee, std::string> ParseGuarantee(std::string_view text) {
-  const std::string rule = "a guarantee is T if P, such as 3if4: T numbers matched when P are drawn";
+  const std::string rule =
+      "a guarantee is T if P, such as 3if4: T numbers matched when P are drawn";
   TGuarantee guarantee;
   TakeBlanks(text);
   const auto matched = TakeNumber(text);
@@ -62,10 +63,10 @@ std::variant<TWheelNumbers, std::string> ParseWheelNumbers(std::string_view text
   }
   if (numbers.empty()) return std::string("no numbers");
   if (numbers.size() == 1) return TWheelNumbers{numbers[0], {}};
-  for (const int number : numbers) {
-    if (number > pool) {
-      return std::to_string(number) + " is not one of the numbers 1 to " + std::to_string(pool);
-    }
+  if (const auto beyond = std::find_if(numbers.begin(), numbers.end(),
+                                       [pool](int number) { return number > pool; });
+      beyond != numbers.end()) {
+    return std::to_string(*beyond) + " is not one of the numbers 1 to " + std::to_string(pool);
   }
   std::vector<int> sorted = numbers;
   std::sort(sorted.begin(), sorted.end());

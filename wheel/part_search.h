@@ -101,8 +101,9 @@ std::optional<TTickets> ImprovePart(const TWheelShape& shape, const TTickets& fo
 // it.
 std::vector<std::uint8_t> TuranTriples(int n);
 
-// The size of a greedy wheel of `shape`: an estimate of what a search finds,
-// for choosing how to split a wheel too large to search whole.
+// The size of a quick greedy wheel of `shape`, its tickets built point by
+// point: a first estimate of what a search finds, for choosing how to split
+// a wheel.
 std::size_t GreedyPartSize(const TWheelShape& shape, TWheelRandom& random, TWork& work);
 
 }  // namespace ticketgen

@@ -459,6 +459,7 @@ struct TOptionsGiven {
 
 // The wheel form: --wheel and --guarantee, then the mode and FILE or a game
 // and FILE; fills `command` or says why not.
+// NOLINTNEXTLINE(misc-no-recursion): through OptionsAfterTheModeHint, one level
 std::optional<std::string> CheckWheel(TOptionsGiven& given, std::span<const std::string> operands,
                                       TCommand& command) {
   if (!given.Wheel)
@@ -475,7 +476,8 @@ std::optional<std::string> CheckWheel(TOptionsGiven& given, std::span<const std:
   if (game) {
     if (operands.size() != 1) {
       return "expected 1 argument after a game with --wheel (file), got " +
-             std::to_string(operands.size()) + OptionsAfterTheModeHint(operands, given.GameArguments);
+             std::to_string(operands.size()) +
+             OptionsAfterTheModeHint(operands, given.GameArguments);
     }
   } else {
     if (operands.size() != 2) {

@@ -158,9 +158,9 @@ struct TWheelDigest {
   std::uint64_t digest;
 };
 inline constexpr TWheelDigest kWheelDigests[] = {
-    {"--wheel 10 --guarantee 3if3 M", 0x3F06CB2F61AAAB7Fu},
+    {"--wheel 10 --guarantee 3if3 M", 0xE1AF15FADC0D9CD0u},
     {"--wheel 3,8,11,15,21,27,30,34 --guarantee 3if4 --draws --lf -g 5/50+2/12",
-     0xC42B032000A0EFCAu},
+     0x574AAD71FFD27460u},
 };
 inline std::uint64_t Fnv1a(const std::string& bytes) {
   std::uint64_t hash = 0xCBF29CE484222325u;

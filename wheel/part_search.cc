@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <iterator>
 #include <limits>
+#include <numeric>
 
 #include "wheel/combinations.h"
 
 namespace ticketgen {
 namespace {
 
-// The most p-sets a search keeps (12 bytes each) and looks at in one move.
+// The most p-sets a search keeps (16 bytes each) and looks at in one move.
 constexpr std::uint64_t kMaxSets = std::uint64_t{1} << 22;
 constexpr std::uint64_t kMaxSetsPerMove = 4096;
 // The most tickets the greedy start weighs all of, and the most updates of
@@ -18,55 +20,50 @@ constexpr std::uint64_t kMaxSetsPerMove = 4096;
 constexpr std::uint64_t kMaxCandidates = std::uint64_t{1} << 19;
 constexpr std::uint64_t kMaxGreedyUpdates = std::uint64_t{1} << 28;
 
-// exp(-y) for y >= 0 in 16.16 fixed point, as a fraction of 2^32, from
-// integer steps alone so that every machine computes the same value:
-// exp(-1) to the power of y's whole part, times exp(-2^-j) for each set bit
-// j of its fraction.
-std::uint32_t ExpMinus(std::uint64_t y) {
-  constexpr std::uint64_t kOne = std::uint64_t{1} << 32;
-  constexpr std::uint64_t kExpMinusOne = 1580030169;
-  // exp(-2^-j) for j = 1..16.
-  constexpr std::array<std::uint64_t, 16> kExpMinusHalves{
-      2605029347, 3344923893, 3790295335, 4034748382, 4162825044, 4228380000,
-      4261543595, 4278222805, 4286586875, 4290775039, 4292870656, 4293918848,
-      4294443040, 4294705160, 4294836226, 4294901760};
-  const std::uint64_t whole = y >> 16;
-  if (whole >= 23) return 0;  // below 2^-32
-  std::uint64_t value = kOne - 1;
-  for (std::uint64_t i = 0; i < whole; ++i) value = (value * kExpMinusOne) >> 32;
-  for (unsigned j = 1; j <= 16; ++j) {
-    if ((y >> (16 - j)) & 1u) value = (value * kExpMinusHalves[j - 1]) >> 32;
-  }
-  return static_cast<std::uint32_t>(value);
-}
-
-// The annealing's schedule: the coldness 1/T in 16.16 fixed point starts
-// at kColdStart (T = 2), grows by 1/kColdStep of itself every kStepMoves
-// moves, and starts again after kColdEnd (T = 1/16), as long as the
-// attempt's work lasts.
-constexpr std::uint64_t kColdStart = 1u << 15;
-constexpr std::uint64_t kColdEnd = 16u << 16;
-constexpr std::uint64_t kColdStep = 128;
-constexpr std::uint64_t kStepMoves = 4;
-constexpr int kMaxDelta = 24;
+// The tabu search's moves: a point that leaves a ticket may not come back
+// into it for kTenure steps, unless that gives the fewest p-sets not met
+// of the attempt; each step weighs the moves of at most kMaxMoveTickets
+// tickets.
+constexpr std::uint64_t kTenure = 10;
+constexpr std::size_t kMaxMoveTickets = 32;
+// The searches further: for a covering (t = p), kRestarts from random
+// tickets, each given kRestartWork attempts' work for a first cover; for
+// "3 if 4" on kTuranMinPoints or more, kTuranRounds from a wheel of Turan's
+// triples.
+constexpr int kRestarts = 1;
+constexpr std::uint64_t kRestartWork = 2;
+constexpr int kTuranRounds = 2;
+// Below this many points the plain search does as well for "3 if 4".
+constexpr int kTuranMinPoints = 20;
+// The cover count of a p-set that need not be met: never 0 or 1.
+constexpr std::uint32_t kNotNeeded = std::uint32_t{1} << 30;
 
 class TPartState {
  public:
-  TPartState(const TWheelShape& shape, TWheelRandom& random, TWork& work)
+  // `needed`, when given, says by rank which p-sets must be met; the others
+  // count as met.
+  TPartState(const TWheelShape& shape, TWheelRandom& random, TWork& work,
+             const std::vector<std::uint8_t>* needed = nullptr)
       : n_(shape.Points),
         k_(shape.TicketSize),
         t_(shape.Matched),
         p_(shape.Drawn),
         ranks_(shape.Points, shape.Drawn),
         random_(random),
-        work_(work) {
+        work_(work),
+        all_needed_(needed == nullptr) {
     const std::uint64_t sets = ranks_.Count();
     cover_.assign(sets, 0);
-    uncovered_.resize(sets);
+    sole_.assign(sets, 0);
     where_.resize(sets);
+    uncovered_.reserve(sets);
     for (std::uint32_t i = 0; i < sets; ++i) {
-      uncovered_[i] = i;
-      where_[i] = i;
+      if (needed != nullptr && (*needed)[i] == 0) {
+        cover_[i] = kNotNeeded;
+        continue;
+      }
+      where_[i] = Size32(uncovered_.size());
+      uncovered_.push_back(i);
     }
     mark_.assign(static_cast<std::size_t>(n_), 0);
   }
@@ -80,8 +77,9 @@ class TPartState {
   bool Start(std::size_t best) {
     const std::uint64_t candidates = Binomial(Size(n_), Size(k_));
     const std::uint64_t updates = ranks_.Count() * TicketsPerSet();
-    return candidates <= kMaxCandidates && updates <= kMaxGreedyUpdates ? FullGreedy(best)
-                                                                         : Greedy(best);
+    return all_needed_ && candidates <= kMaxCandidates && updates <= kMaxGreedyUpdates
+               ? FullGreedy(best)
+               : Greedy(best);
   }
 
   // Adds tickets, each built on an uncovered p-set's t points by adding the
@@ -126,7 +124,7 @@ class TPartState {
       // The p-sets that become met: each takes one from the gain of every
       // ticket that meets it.
       std::vector<std::uint32_t> newly;
-      (void)ForEachSetMet(block, [&](std::uint32_t rank) {
+      (void)ForEachSetMet(block, [&](std::uint32_t rank, std::span<const int>) {
         if (cover_[rank] == 0) newly.push_back(rank);
       });
       AddBlock(block);
@@ -160,6 +158,13 @@ class TPartState {
     return true;
   }
 
+  // Puts the tickets of `wheel` in place of none.
+  void StartFrom(const TTickets& wheel) {
+    for (std::size_t b = 0; b < wheel.Count(); ++b) {
+      AddBlock(std::span<const int>(wheel.Points).subspan(b * Size(k_), Size(k_)));
+    }
+  }
+
   // The tickets that meet one p-set in t or more points.
   [[nodiscard]] std::uint64_t TicketsPerSet() const {
     std::uint64_t tickets = 0;
@@ -178,23 +183,14 @@ class TPartState {
     return sets;
   }
 
-  // Anneals until every p-set is met or `limit` units of work are done;
+  // Tabu search until every p-set is met or `limit` units of work are done;
   // true for a cover.
-  bool Anneal(std::uint64_t limit, std::size_t best) {
+  bool Search(std::uint64_t limit, std::size_t best) {
     const std::uint64_t end = work_.Done() + limit;
-    std::uint64_t cold = kColdStart;
-    SetAcceptance(cold);
-    std::uint64_t moves = 0;
-    const std::uint64_t step_moves =
-        std::max<std::uint64_t>(64, static_cast<std::uint64_t>(Tickets()) * kStepMoves);
+    fewest_ = uncovered_.size();
     while (!uncovered_.empty()) {
       if (work_.Done() >= end || work_.Stopped()) return false;
-      Move(best);
-      if (++moves % step_moves == 0) {
-        cold += cold / kColdStep;
-        if (cold > kColdEnd) cold = kColdStart;
-        SetAcceptance(cold);
-      }
+      Step(best);
     }
     return true;
   }
@@ -206,9 +202,9 @@ class TPartState {
     std::vector<std::size_t> ties;
     for (std::size_t b = 0; b < tickets; ++b) {
       std::uint64_t alone = 0;
-      const std::uint64_t looked = ForEachSetMet(Block(b), [&](std::uint32_t rank) {
-        alone += cover_[rank] == 1 ? 1u : 0u;
-      });
+      const std::uint64_t looked = ForEachSetMet(
+          Block(b),
+          [&](std::uint32_t rank, std::span<const int>) { alone += cover_[rank] == 1 ? 1u : 0u; });
       (void)work_.Add(looked, best);
       if (alone < fewest) {
         fewest = alone;
@@ -216,6 +212,7 @@ class TPartState {
       }
       if (alone == fewest) ties.push_back(b);
     }
+    if (ties.empty()) return;
     RemoveBlock(ties[random_.Below(Size32(ties.size()))]);
   }
 
@@ -227,25 +224,22 @@ class TPartState {
     return std::span<const int>(blocks_).subspan(b * Size(k_), Size(k_));
   }
 
-  void Cover(std::uint32_t rank) {
-    if (cover_[rank]++ == 0) {
-      // Out of the list of uncovered sets: its last takes its place.
-      const std::uint32_t at = where_[rank];
-      const std::uint32_t last = uncovered_.back();
-      uncovered_[at] = last;
-      where_[last] = at;
-      uncovered_.pop_back();
-    }
+  void Uncovered(std::uint32_t rank) {
+    where_[rank] = Size32(uncovered_.size());
+    uncovered_.push_back(rank);
   }
-  void Uncover(std::uint32_t rank) {
-    if (--cover_[rank] == 0) {
-      where_[rank] = Size32(uncovered_.size());
-      uncovered_.push_back(rank);
-    }
+  void Covered(std::uint32_t rank) {
+    // Out of the list of uncovered sets: its last takes its place.
+    const std::uint32_t at = where_[rank];
+    const std::uint32_t last = uncovered_.back();
+    uncovered_[at] = last;
+    where_[last] = at;
+    uncovered_.pop_back();
   }
 
-  // Calls `visit(rank)` for each p-set that meets `block` (k points,
-  // ascending or not) in t or more points; returns how many.
+  // Calls `visit(rank, set)` for each p-set that meets `block` (k points,
+  // ascending or not) in t or more points, its points ascending; returns
+  // how many.
   template <typename Visit>
   std::uint64_t ForEachSetMet(std::span<const int> block, Visit&& visit) {
     for (const int point : block) mark_[Size(point)] = 1;
@@ -266,7 +260,7 @@ class TPartState {
           for (const std::size_t i : a) set[at++] = inside[i];
           for (const std::size_t i : c) set[at++] = outside_[i];
           std::sort(set.begin(), set.end());
-          visit(ranks_.Rank(set.data()));
+          visit(ranks_.Rank(set.data()), std::span<const int>(set));
           ++count;
         });
       });
@@ -274,24 +268,75 @@ class TPartState {
     return count;
   }
 
+  // Ticket b has become, or has stopped being (`sign` -1), the only one to
+  // meet `set`: where it meets the set in t points, each of them would
+  // leave the set unmet by leaving the ticket.
+  void Sole(std::span<const int> set, std::size_t b, int sign) {
+    const std::uint8_t* in = &in_[b * Size(n_)];
+    const int meet = std::accumulate(set.begin(), set.end(), 0,
+                                     [in](int sum, int point) { return sum + in[point]; });
+    if (meet != t_) return;
+    std::uint32_t* lose = &lose_[b * Size(n_)];
+    for (const int point : set) {
+      if (in[point] != 0)
+        lose[point] = static_cast<std::uint32_t>(static_cast<int>(lose[point]) + sign);
+    }
+  }
+
+  // Counts ticket b (its points in place) among those that meet each set.
+  std::uint64_t AddCover(std::size_t b) {
+    return ForEachSetMet(Block(b), [&](std::uint32_t rank, std::span<const int> set) {
+      std::uint32_t& cover = cover_[rank];
+      if (cover == 1) Sole(set, sole_[rank], -1);
+      if (cover == 0) Covered(rank);
+      ++cover;
+      sole_[rank] ^= Size32(b);
+      if (cover == 1) Sole(set, b, +1);
+    });
+  }
+
+  // Counts ticket b no longer.
+  std::uint64_t RemoveCover(std::size_t b) {
+    std::fill_n(lose_.begin() + static_cast<std::ptrdiff_t>(b * Size(n_)), n_, 0u);
+    return ForEachSetMet(Block(b), [&](std::uint32_t rank, std::span<const int> set) {
+      std::uint32_t& cover = cover_[rank];
+      --cover;
+      sole_[rank] ^= Size32(b);
+      if (cover == 1) Sole(set, sole_[rank], +1);
+      if (cover == 0) Uncovered(rank);
+    });
+  }
+
   void AddBlock(std::span<const int> block) {
     const std::size_t b = Tickets();
     blocks_.insert(blocks_.end(), block.begin(), block.end());
     in_.resize(in_.size() + Size(n_), 0);
+    lose_.resize(lose_.size() + Size(n_), 0);
+    tabu_.resize(tabu_.size() + Size(n_), 0);
     for (const int point : block) in_[b * Size(n_) + Size(point)] = 1;
-    (void)ForEachSetMet(block, [&](std::uint32_t rank) { Cover(rank); });
+    (void)AddCover(b);
   }
 
   void RemoveBlock(std::size_t b) {
-    const std::vector<int> block(Block(b).begin(), Block(b).end());
-    (void)ForEachSetMet(block, [&](std::uint32_t rank) { Uncover(rank); });
+    (void)RemoveCover(b);
     const std::size_t last = Tickets() - 1;
-    std::copy_n(blocks_.begin() + static_cast<std::ptrdiff_t>(last * Size(k_)), k_,
-                blocks_.begin() + static_cast<std::ptrdiff_t>(b * Size(k_)));
-    std::copy_n(in_.begin() + static_cast<std::ptrdiff_t>(last * Size(n_)), n_,
-                in_.begin() + static_cast<std::ptrdiff_t>(b * Size(n_)));
+    if (b != last) {
+      // The last ticket takes number b.
+      (void)ForEachSetMet(Block(last), [&](std::uint32_t rank, std::span<const int>) {
+        sole_[rank] ^= Size32(last) ^ Size32(b);
+      });
+      const auto from = static_cast<std::ptrdiff_t>(last * Size(n_));
+      const auto to = static_cast<std::ptrdiff_t>(b * Size(n_));
+      std::copy_n(blocks_.begin() + static_cast<std::ptrdiff_t>(last * Size(k_)), k_,
+                  blocks_.begin() + static_cast<std::ptrdiff_t>(b * Size(k_)));
+      std::copy_n(in_.begin() + from, n_, in_.begin() + to);
+      std::copy_n(lose_.begin() + from, n_, lose_.begin() + to);
+      std::copy_n(tabu_.begin() + from, n_, tabu_.begin() + to);
+    }
     blocks_.resize(last * Size(k_));
     in_.resize(last * Size(n_));
+    lose_.resize(last * Size(n_));
+    tabu_.resize(last * Size(n_));
   }
 
   // How many p-sets GainOf looks at for a block of this size.
@@ -334,20 +379,52 @@ class TPartState {
       if (gain == most) ties.push_back(candidate);
     }
     for (const int point : block) mark_[Size(point)] = 0;
+    // Never empty: the block has fewer than k <= n points.
+    if (ties.empty()) return 0;
     return ties[random_.Below(Size32(ties.size()))];
   }
 
-  void SetAcceptance(std::uint64_t cold) {
-    for (int d = 1; d <= kMaxDelta; ++d) {
-      accept_[Size(d)] = ExpMinus(cold * static_cast<std::uint64_t>(d));
+  // The p-sets that hold `leaving` and `entering`, t - 1 other points of
+  // ticket b and the rest outside it, met by b alone: they stay met when
+  // `entering` takes the place of `leaving`.
+  std::int64_t Kept(std::size_t b, int leaving, int entering) {
+    if (p_ - t_ - 1 < 0) return 0;
+    const std::uint8_t* in = &in_[b * Size(n_)];
+    const std::span<const int> block = Block(b);
+    inside_.clear();
+    std::copy_if(block.begin(), block.end(), std::back_inserter(inside_),
+                 [leaving](int point) { return point != leaving; });
+    outside_.clear();
+    for (int point = 0; point < n_; ++point) {
+      if (in[point] == 0 && point != entering) outside_.push_back(point);
     }
+    std::int64_t kept = 0;
+    std::array<int, 64> set{};
+    ForEachCombination(inside_.size(), Size(t_ - 1), [&](std::span<const std::size_t> a) {
+      ForEachCombination(outside_.size(), Size(p_ - t_ - 1), [&](std::span<const std::size_t> c) {
+        std::size_t at = 0;
+        set[at++] = leaving;
+        set[at++] = entering;
+        for (const std::size_t i : a) set[at++] = inside_[i];
+        for (const std::size_t i : c) set[at++] = outside_[i];
+        std::sort(set.begin(), set.begin() + p_);
+        kept += cover_[ranks_.Rank(set.data())] == 1 ? 1 : 0;
+      });
+    });
+    return kept;
   }
 
-  // One move: an uncovered p-set S, a ticket that meets it in the most
-  // points (a random one of them), and the swap of a point of the ticket
-  // not in S for a point of S not in the ticket; taken when it leaves no
-  // more p-sets uncovered, else with the odds exp(-increase / T).
-  void Move(std::size_t best) {
+  // One step of the tabu search: an uncovered p-set S, the tickets that
+  // meet it in the most points (at most kMaxMoveTickets of them, at
+  // random), and of the swaps of a point of one of them outside S for a
+  // point of S outside it, the one that leaves the fewest p-sets unmet (a
+  // random one of those), taken even when it leaves more; a swap that puts
+  // a point back into a ticket it left within kTenure steps only where it
+  // leaves the fewest of the attempt. The change in unmet sets is counted
+  // from the tables: the sets the leaving point alone keeps met, less those
+  // that stay met through the entering one, less the unmet sets it meets.
+  void Step(std::size_t best) {
+    ++step_;
     std::array<int, 64> set{};
     ranks_.Unrank(uncovered_[random_.Below(Size32(uncovered_.size()))], set.data());
     for (int i = 0; i < p_; ++i) mark_[Size(set[Size(i)])] = 1;
@@ -364,73 +441,102 @@ class TPartState {
       }
       if (meet == most) candidates_.push_back(Size32(b));
     }
-    const std::size_t b = candidates_[random_.Below(Size32(candidates_.size()))];
-    const std::span<const int> block = Block(b);
-    std::uint8_t* in = &in_[b * Size(n_)];
-    // x: a point of the ticket outside S; y: a point of S outside the ticket.
-    int leaving = 0;
-    {
-      std::array<int, 64> choices{};
-      std::size_t count = 0;
-      for (const int point : block) {
-        if (mark_[Size(point)] == 0) choices[count++] = point;
-      }
-      leaving = choices[random_.Below(Size32(count))];
-      count = 0;
-      for (int i = 0; i < p_; ++i) {
-        if (in[set[Size(i)]] == 0) choices[count++] = set[Size(i)];
-      }
-      entering_ = choices[random_.Below(Size32(count))];
+    std::uint64_t work = tickets;
+    // At most kMaxMoveTickets of them, the first places of a shuffle.
+    const std::size_t weighed = std::min(candidates_.size(), kMaxMoveTickets);
+    for (std::size_t i = 0; i < weighed; ++i) {
+      const std::size_t j = i + random_.Below(Size32(candidates_.size() - i));
+      std::swap(candidates_[i], candidates_[j]);
     }
-    for (int i = 0; i < p_; ++i) mark_[Size(set[Size(i)])] = 0;
+    // The points of the unmet sets, once.
+    const std::size_t unmet = uncovered_.size();
+    unmet_points_.resize(unmet * Size(p_));
+    for (std::size_t u = 0; u < unmet; ++u) {
+      ranks_.Unrank(uncovered_[u], &unmet_points_[u * Size(p_)]);
+    }
+    work += unmet * Size(n_);
 
-    // The p-sets that hold `leaving` or `entering` and t - 1 other points of
-    // the ticket, the rest outside it: those with `leaving` lose the
-    // ticket, those with `entering` gain it.
-    inside_.clear();
-    for (const int point : block) {
-      if (point != leaving) inside_.push_back(point);
-    }
-    std::sort(inside_.begin(), inside_.end());
-    outside_.clear();
-    for (int point = 0; point < n_; ++point) {
-      if (in[point] == 0 && point != entering_) outside_.push_back(point);
-    }
-    lose_.clear();
-    gain_.clear();
-    std::int64_t delta = 0;
-    std::array<int, 64> z{};
-    ForEachCombination(inside_.size(), Size(t_ - 1), [&](std::span<const std::size_t> a) {
-      ForEachCombination(outside_.size(), Size(p_ - t_), [&](std::span<const std::size_t> c) {
-        // The two lists are ascending: merged, z is too.
-        std::size_t i = 0;
-        std::size_t j = 0;
-        std::size_t at = 0;
-        while (i < a.size() || j < c.size()) {
-          if (j == c.size() || (i < a.size() && inside_[a[i]] < outside_[c[j]])) {
-            z[at++] = inside_[a[i++]];
-          } else {
-            z[at++] = outside_[c[j++]];
+    // The best free move, and the best tabu one for a step where all are.
+    std::array<TChoice, 2> choices{};
+    std::array<int, 64> leaving{};
+    std::array<int, 64> entering{};
+    std::array<std::int64_t, std::size_t{64} * 64> met{};
+    for (std::size_t c = 0; c < weighed; ++c) {
+      const std::size_t b = candidates_[c];
+      const std::uint8_t* in = &in_[b * Size(n_)];
+      std::size_t leavings = 0;
+      for (const int point : Block(b)) {
+        if (mark_[Size(point)] == 0) leaving[leavings++] = point;
+      }
+      std::size_t enterings = 0;
+      for (int i = 0; i < p_; ++i) {
+        if (in[set[Size(i)]] == 0) entering[enterings++] = set[Size(i)];
+      }
+      // The unmet sets each swap would meet: those that meet the ticket in
+      // t - 1 points, hold the entering point and not the leaving one.
+      std::fill_n(met.begin(), leavings * enterings, 0);
+      for (std::size_t u = 0; u < unmet; ++u) {
+        const int* points = &unmet_points_[u * Size(p_)];
+        int meet = 0;
+        for (int i = 0; i < p_; ++i) meet += in[points[i]];
+        if (meet != t_ - 1) continue;
+        for (std::size_t y = 0; y < enterings; ++y) {
+          if (std::find(points, points + p_, entering[y]) == points + p_) continue;
+          for (std::size_t x = 0; x < leavings; ++x) {
+            if (std::find(points, points + p_, leaving[x]) == points + p_) ++met[x * enterings + y];
           }
         }
-        const std::uint32_t lose = ranks_.RankWith(z.data(), leaving);
-        const std::uint32_t gain = ranks_.RankWith(z.data(), entering_);
-        delta += cover_[lose] == 1 ? 1 : 0;
-        delta -= cover_[gain] == 0 ? 1 : 0;
-        lose_.push_back(lose);
-        gain_.push_back(gain);
-      });
-    });
-    (void)work_.Add(tickets + 2 * lose_.size(), best);
-    if (delta > 0) {
-      if (delta > kMaxDelta || !random_.Chance(accept_[static_cast<std::size_t>(delta)])) return;
+      }
+      work += unmet * Size(p_);
+      const std::uint32_t* lose = &lose_[b * Size(n_)];
+      const std::uint64_t* tabu = &tabu_[b * Size(n_)];
+      for (std::size_t x = 0; x < leavings; ++x) {
+        for (std::size_t y = 0; y < enterings; ++y) {
+          const std::int64_t delta = static_cast<std::int64_t>(lose[leaving[x]]) -
+                                     Kept(b, leaving[x], entering[y]) - met[x * enterings + y];
+          work += KeptSets();
+          const bool fewest =
+              static_cast<std::int64_t>(unmet) + delta < static_cast<std::int64_t>(fewest_);
+          TChoice& choice = choices[tabu[entering[y]] > step_ && !fewest ? 1 : 0];
+          if (delta < choice.Delta) {
+            choice.Delta = delta;
+            choice.Ties = 0;
+          }
+          if (delta == choice.Delta && random_.Below(++choice.Ties) == 0) {
+            choice.Ticket = b;
+            choice.Leaving = leaving[x];
+            choice.Entering = entering[y];
+          }
+        }
+      }
     }
-    for (const std::uint32_t rank : gain_) Cover(rank);
-    for (const std::uint32_t rank : lose_) Uncover(rank);
-    int* const points = &blocks_[b * Size(k_)];
-    *std::find(points, points + k_, leaving) = entering_;
-    in[leaving] = 0;
-    in[entering_] = 1;
+    for (int i = 0; i < p_; ++i) mark_[Size(set[Size(i)])] = 0;
+    const TChoice& choice = choices[0].Ties != 0 ? choices[0] : choices[1];
+    const std::size_t chosen = choice.Ticket;
+    work += RemoveCover(chosen);
+    int* const points = &blocks_[chosen * Size(k_)];
+    *std::find(points, points + k_, choice.Leaving) = choice.Entering;
+    in_[chosen * Size(n_) + Size(choice.Leaving)] = 0;
+    in_[chosen * Size(n_) + Size(choice.Entering)] = 1;
+    work += AddCover(chosen);
+    tabu_[chosen * Size(n_) + Size(choice.Leaving)] = step_ + kTenure;
+    fewest_ = std::min(fewest_, uncovered_.size());
+    (void)work_.Add(work, best);
+  }
+
+  // The best swap of a step so far.
+  struct TChoice {
+    std::int64_t Delta = std::numeric_limits<std::int64_t>::max();
+    std::uint32_t Ties = 0;
+    std::size_t Ticket = 0;
+    int Leaving = 0;
+    int Entering = 0;
+  };
+
+  // How many p-sets Kept looks at.
+  [[nodiscard]] std::uint64_t KeptSets() const {
+    if (p_ - t_ - 1 < 0) return 1;
+    return Binomial(Size(k_ - 1), Size(t_ - 1)) * Binomial(Size(n_ - k_ - 1), Size(p_ - t_ - 1));
   }
 
   int n_;
@@ -440,19 +546,22 @@ class TPartState {
   TSetRanks ranks_;
   TWheelRandom& random_;
   TWork& work_;
+  bool all_needed_;
   std::vector<std::uint32_t> cover_;      // by p-set: the tickets that meet it in t points
+  std::vector<std::uint32_t> sole_;       // by p-set: those tickets' numbers, exclusive-ored
   std::vector<std::uint32_t> uncovered_;  // the p-sets no ticket meets so
   std::vector<std::uint32_t> where_;      // by p-set: its place in uncovered_
   std::vector<int> blocks_;               // the tickets, k points each
   std::vector<std::uint8_t> in_;          // by ticket and point: 1 where it holds it
+  std::vector<std::uint32_t> lose_;       // by ticket and point: the sets only its leaving unmeets
+  std::vector<std::uint64_t> tabu_;       // by ticket and point: the step it may come back
   std::vector<std::uint8_t> mark_;        // by point: scratch
   std::vector<int> inside_;
   std::vector<int> outside_;
   std::vector<std::uint32_t> candidates_;
-  std::vector<std::uint32_t> lose_;
-  std::vector<std::uint32_t> gain_;
-  int entering_ = 0;
-  std::array<std::uint32_t, kMaxDelta + 1> accept_{};
+  std::vector<int> unmet_points_;
+  std::uint64_t step_ = 0;
+  std::size_t fewest_ = 0;  // the fewest unmet p-sets of the attempt
 };
 
 }  // namespace
@@ -472,15 +581,105 @@ bool PartSearchFits(const TWheelShape& shape) {
          SetsPerMove(shape) <= kMaxSetsPerMove;
 }
 
+namespace {
+
+// Drops a ticket each time `state` meets every p-set, while an attempt at
+// one fewer finds a cover within `attempt_work`; the best wheel it had.
+TTickets DropWhileCovering(TPartState& state, std::uint64_t attempt_work, std::uint64_t floor) {
+  TTickets best = state.Wheel();
+  while (best.Count() > floor) {
+    state.DropTicket(best.Count());
+    if (!state.Search(attempt_work, best.Count())) break;
+    best = state.Wheel();
+  }
+  return best;
+}
+
+// `count` tickets of k points drawn uniformly at random.
+TTickets RandomTickets(const TWheelShape& shape, std::size_t count, TWheelRandom& random) {
+  std::vector<int> points(static_cast<std::size_t>(shape.Points));
+  TTickets tickets{shape.TicketSize, {}};
+  for (std::size_t b = 0; b < count; ++b) {
+    for (std::size_t i = 0; i < points.size(); ++i) points[i] = static_cast<int>(i);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(shape.TicketSize); ++i) {
+      const std::size_t j = i + random.Below(static_cast<std::uint32_t>(points.size() - i));
+      std::swap(points[i], points[j]);
+    }
+    std::sort(points.begin(), points.begin() + shape.TicketSize);
+    tickets.Points.insert(tickets.Points.end(), points.begin(), points.begin() + shape.TicketSize);
+  }
+  return tickets;
+}
+
+// Starts again from random tickets, one fewer than `best`, kRestarts times,
+// each given kRestartWork attempts' work to find a first cover; the best
+// wheel found.
+TTickets Restart(const TWheelShape& shape, TTickets best, std::uint64_t attempt_work,
+                 std::uint64_t floor, TWheelRandom& random, TWork& work) {
+  for (int restart = 0; restart < kRestarts && best.Count() > floor && !work.Stopped(); ++restart) {
+    TPartState state(shape, random, work);
+    state.StartFrom(RandomTickets(shape, best.Count() - 1, random));
+    if (!state.Search(attempt_work * kRestartWork, best.Count())) continue;
+    TTickets found = DropWhileCovering(state, attempt_work, floor);
+    if (found.Count() < best.Count()) best = std::move(found);
+  }
+  return best;
+}
+
+// A wheel "3 if 4" from a wheel of Turan's triples: that wheel searched
+// (a greedy start and a ticket dropped at each cover), then tickets
+// dropped while the 4-sets stay met.
+TTickets FromTuranTriples(const TWheelShape& shape, const std::vector<std::uint8_t>& needed,
+                          std::uint64_t attempt_work, std::uint64_t floor, TWheelRandom& random,
+                          TWork& work) {
+  const TWheelShape triples{shape.Points, shape.TicketSize, 3, 3};
+  TPartState start(triples, random, work, &needed);
+  if (!start.Start(0)) return {};
+  const TTickets covering = DropWhileCovering(start, attempt_work, floor);
+  TPartState state(shape, random, work);
+  state.StartFrom(covering);
+  return DropWhileCovering(state, attempt_work, floor);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> TuranTriples(int n) {
+  const TSetRanks ranks(n, 3);
+  std::vector<std::uint8_t> needed(ranks.Count(), 1);
+  const auto part = [n](int point) { return point * 3 / n; };
+  std::array<int, 3> set{};
+  for (std::uint32_t rank = 0; rank < ranks.Count(); ++rank) {
+    ranks.Unrank(rank, set.data());
+    std::array<int, 3> in{};
+    for (const int point : set) ++in[static_cast<std::size_t>(part(point))];
+    bool free = in[0] == 1 && in[1] == 1;
+    for (std::size_t i = 0; i < 3; ++i) free = free || (in[i] == 2 && in[(i + 1) % 3] == 1);
+    if (free) needed[rank] = 0;
+  }
+  return needed;
+}
+
 std::optional<TTickets> SearchPart(const TWheelShape& shape, std::uint64_t attempt_work,
                                    std::uint64_t floor, TWheelRandom& random, TWork& work) {
   TPartState state(shape, random, work);
   if (!state.Start(0)) return std::nullopt;
-  TTickets best = state.Wheel();
-  while (best.Count() > floor) {
-    state.DropTicket(best.Count());
-    if (!state.Anneal(attempt_work, best.Count())) break;
-    best = state.Wheel();
+  TTickets best = DropWhileCovering(state, attempt_work, floor);
+  if (work.Stopped()) return std::nullopt;
+  return best;
+}
+
+std::optional<TTickets> ImprovePart(const TWheelShape& shape, const TTickets& found,
+                                    std::uint64_t attempt_work, std::uint64_t floor,
+                                    TWheelRandom& random, TWork& work) {
+  TTickets best = found;
+  if (shape.Matched == shape.Drawn) {
+    best = Restart(shape, best, attempt_work, floor, random, work);
+  } else if (shape.Matched == 3 && shape.Drawn == 4 && shape.Points >= kTuranMinPoints) {
+    const std::vector<std::uint8_t> needed = TuranTriples(shape.Points);
+    for (int round = 0; round < kTuranRounds && !work.Stopped(); ++round) {
+      TTickets fewer = FromTuranTriples(shape, needed, attempt_work, floor, random, work);
+      if (!work.Stopped() && fewer.Count() < best.Count()) best = std::move(fewer);
+    }
   }
   if (work.Stopped()) return std::nullopt;
   return best;
@@ -488,7 +687,7 @@ std::optional<TTickets> SearchPart(const TWheelShape& shape, std::uint64_t attem
 
 std::size_t GreedyPartSize(const TWheelShape& shape, TWheelRandom& random, TWork& work) {
   TPartState state(shape, random, work);
-  (void)state.Start(0);
+  (void)state.Greedy(0);
   return state.Tickets();
 }
 

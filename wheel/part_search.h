@@ -1,12 +1,14 @@
 // The search for one wheel of points 0..n-1: tickets of k points such that
 // every p of the n points meet some ticket in t or more ("t if p"). A greedy
-// start, then simulated annealing on the count of p-sets no ticket meets in
-// t points, a move taking one point of one ticket out for another; each time
+// start, then a tabu search on the count of p-sets no ticket meets in t
+// points, a move taking one point of one ticket out for another, weighed
+// from tables of what each point of each ticket alone keeps met; each time
 // that count reaches 0 the wheel is kept and a ticket dropped, until an
-// attempt at one ticket fewer spends its work without a cover. Pure
-// computation: the randomness comes from the caller's generator, the work is
-// counted, never timed, so that the same generator gives the same wheel on
-// every machine.
+// attempt at one ticket fewer spends its work without a cover. Searched
+// further, it starts again from random tickets, and a "3 if 4" wheel from
+// one of the triples of Turan's construction. Pure computation: the
+// randomness comes from the caller's generator, the work is counted, never
+// timed, so that the same generator gives the same wheel on every machine.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +47,7 @@ using TSearchObserver = std::function<bool(std::size_t best, std::uint64_t done)
 // compared with a p-set, per point weighed.
 class TWork {
  public:
-  TWork(TSearchObserver observer) : observer_(std::move(observer)) {}
+  explicit TWork(TSearchObserver observer) : observer_(std::move(observer)) {}
   // Adds `units`; false once the observer has asked to stop.
   bool Add(std::uint64_t units, std::size_t best) {
     done_ += units;
@@ -76,14 +78,32 @@ bool PartSearchFits(const TWheelShape& shape);
 // for each of the two points it swaps.
 std::uint64_t SetsPerMove(const TWheelShape& shape);
 
-// Searches a wheel of `shape` (n >= k, t <= p <= k, PartSearchFits), giving
-// an attempt at one ticket fewer `attempt_work` units and ending there when it
+// Searches a wheel of `shape` (n >= k, t <= p <= k, PartSearchFits): a
+// greedy start, then a ticket dropped at each cover, an attempt at one
+// ticket fewer given `attempt_work` units and the search ending where it
 // finds no cover, or at `floor` tickets. Nothing when `work` was stopped.
 std::optional<TTickets> SearchPart(const TWheelShape& shape, std::uint64_t attempt_work,
                                    std::uint64_t floor, TWheelRandom& random, TWork& work);
 
-// The size of a greedy wheel of `shape`: an estimate of what a search finds,
-// for choosing how to split a wheel too large to search whole.
+// Seeks a wheel of `shape` with fewer tickets than `found`, a wheel
+// SearchPart found: searches that start again from random tickets, and
+// for "3 if 4" one from a wheel of Turan's triples. The best wheel of
+// all, or nothing when `work` was stopped.
+std::optional<TTickets> ImprovePart(const TWheelShape& shape, const TTickets& found,
+                                    std::uint64_t attempt_work, std::uint64_t floor,
+                                    TWheelRandom& random, TWork& work);
+
+// For "3 if 4" on n points: by rank among the triples of 0..n-1, 1 for the
+// triples a wheel must hold, so that every 4 points hold one, by Turan's
+// construction: the points in three parts V0, V1, V2 as equal as can be,
+// and every triple needed but those with a point in each part or two in Vi
+// and one in Vi+1, a family with no 4 points all of whose triples are in
+// it.
+std::vector<std::uint8_t> TuranTriples(int n);
+
+// The size of a quick greedy wheel of `shape`, its tickets built point by
+// point: a first estimate of what a search finds, for choosing how to split
+// a wheel.
 std::size_t GreedyPartSize(const TWheelShape& shape, TWheelRandom& random, TWork& work);
 
 }  // namespace ticketgen

@@ -31,7 +31,8 @@ class TReach {
  public:
   explicit TReach(const TWheelShape& shape) : k_(shape.TicketSize), t_(shape.Matched) {}
 
-  bool Reachable(int n, int p) {
+  // Recursive over the parts of a split, at most V deep.
+  bool Reachable(int n, int p) {  // NOLINT(misc-no-recursion)
     const auto key = std::pair{n, p};
     if (const auto found = reachable_.find(key); found != reachable_.end()) return found->second;
     bool reachable = n < p || n <= k_ || PartSearchFits(TWheelShape{n, k_, t_, p});
@@ -50,14 +51,51 @@ class TReach {
   std::map<std::pair<int, int>, bool> reachable_;
 };
 
-// The plans of the parts of a wheel, by (n, p), chosen by estimates.
+// The plans of a wheel's parts, by (n, p). A part searched whole counts
+// the size of the best wheel found for it; before any, a covering (p = T)
+// or a small part counts its lower bound, and a larger part with p > T its
+// lower bound and then, once a plan of least count has it, the size of a
+// quick greedy wheel. The
+// plan of least count is found; its parts are weighed, searched, or, once
+// searched, searched further (ImprovePart), each a step at a time, and so
+// again until the plan of least count has only parts searched further:
+// every other plan then counts at least as many by what is known of it.
+// A part with p > T that can be split is searched whole only as the whole
+// wheel: its lower bound is too weak a guide, its search too long.
 class TPlanner {
- public:
-  TPlanner(const TWheelShape& shape, TWheelRandom& random, TWork& work)
-      : k_(shape.TicketSize), t_(shape.Matched), reach_(shape), random_(random), work_(work) {}
+  // A part with p > T of at most this many sets is searched without being
+  // weighed first: its search is quick, and its greedy size a poor guide.
+  static constexpr std::uint64_t kSmallPart = 4096;
 
-  // The plan of least estimate; nothing when the work was stopped.
-  std::optional<TPlan> Plan(int n, int p) {
+ public:
+  TPlanner(const TWheelShape& shape, std::uint32_t effort, TWheelRandom& random, TWork& work)
+      : n_(shape.Points),
+        k_(shape.TicketSize),
+        t_(shape.Matched),
+        p_(shape.Drawn),
+        effort_(effort),
+        reach_(shape),
+        random_(random),
+        work_(work) {}
+
+  // Plans, weighs and searches until the plan of the whole wheel has only
+  // parts searched further; false when the work was stopped.
+  bool Settle() {
+    for (;;) {
+      plans_.clear();
+      std::vector<std::pair<int, int>> open;
+      CollectOpen(n_, p_, open);
+      if (open.empty()) return true;
+      if (!std::all_of(open.begin(), open.end(),
+                       [this](const auto& key) { return Advance(key); })) {
+        return false;
+      }
+    }
+  }
+
+  // The plan of least count by what is known so far.
+  // Recursive over the parts of a split, at most V deep.
+  const TPlan& Plan(int n, int p) {  // NOLINT(misc-no-recursion)
     const auto key = std::pair{n, p};
     if (const auto found = plans_.find(key); found != plans_.end()) return found->second;
     TPlan plan;
@@ -67,77 +105,135 @@ class TPlanner {
       plan = {TPlan::EKind::One, 0, 0, 1};
     } else {
       plan.Estimate = kSaturated;
-      const TWheelShape part{n, k_, t_, p};
-      if (PartSearchFits(part)) {
-        plan.Kind = TPlan::EKind::Search;
-        plan.Estimate = GreedyPartSize(part, random_, work_);
-        if (work_.Stopped()) return std::nullopt;
-      }
-      // A split only where the part would not fit, or its estimate beats
-      // the whole's.
+      bool splits = false;
+      // A split only where its count is below the whole's.
       for (int p1 = t_; p > t_ && p1 <= p + 1 - t_; ++p1) {
         const int p2 = p + 1 - p1;
         for (int a = p1; a <= n - p2; ++a) {
           if (!reach_.Reachable(a, p1) || !reach_.Reachable(n - a, p2)) continue;
-          const auto first = Plan(a, p1);
-          if (!first) return std::nullopt;
-          const auto second = Plan(n - a, p2);
-          if (!second) return std::nullopt;
-          const std::uint64_t estimate = first->Estimate + second->Estimate;
+          splits = true;
+          const std::uint64_t estimate = Plan(a, p1).Estimate + Plan(n - a, p2).Estimate;
           if (estimate < plan.Estimate) plan = {TPlan::EKind::Split, a, p1, estimate};
         }
       }
+      const TWheelShape part{n, k_, t_, p};
+      if (PartSearchFits(part) && (p == t_ || !splits || (n == n_ && p == p_))) {
+        const std::uint64_t whole = Count(key, part);
+        if (whole <= plan.Estimate) plan = {TPlan::EKind::Search, 0, 0, whole};
+      }
     }
-    plans_[key] = plan;
-    return plan;
+    return plans_[key] = plan;
   }
 
+  // The best wheel found for the part (n, p), searched whole.
+  [[nodiscard]] const TTickets& Searched(int n, int p) const { return parts_.at({n, p}).Wheel; }
+
  private:
+  // What is known of a part searched whole: the best wheel found, and
+  // whether it was searched further.
+  struct TPart {
+    TTickets Wheel;  // cppcheck-suppress unusedStructMember
+    bool Further = false;
+  };
+
+  // What a part searched whole counts, by what is known of it.
+  [[nodiscard]] std::uint64_t Count(const std::pair<int, int>& key, const TWheelShape& part) const {
+    if (const auto found = parts_.find(key); found != parts_.end())
+      return found->second.Wheel.Count();
+    if (const auto found = greedy_.find(key); found != greedy_.end()) return found->second;
+    return WheelLowerBound(part).Tickets;
+  }
+
+  // The parts of the plan of (n, p) searched whole and not yet searched
+  // further, in the plan's order, each once.
+  void CollectOpen(int n, int p,  // NOLINT(misc-no-recursion): as deep as the plan
+                   std::vector<std::pair<int, int>>& open) {
+    const TPlan plan = Plan(n, p);
+    if (plan.Kind == TPlan::EKind::Search) {
+      const auto key = std::pair{n, p};
+      const auto found = parts_.find(key);
+      if ((found == parts_.end() || !found->second.Further) &&
+          std::find(open.begin(), open.end(), key) == open.end()) {
+        open.push_back(key);
+      }
+    } else if (plan.Kind == TPlan::EKind::Split) {
+      CollectOpen(plan.First, plan.FirstDrawn, open);
+      CollectOpen(n - plan.First, p + 1 - plan.FirstDrawn, open);
+    }
+  }
+
+  // The next step for a part: a part with p > T and more than kSmallPart
+  // sets first weighed by a quick greedy wheel, then searched, then
+  // searched further. False when the work was stopped.
+  bool Advance(const std::pair<int, int>& key) {
+    const auto [n, p] = key;
+    const TWheelShape part{n, k_, t_, p};
+    const std::uint64_t attempt = AttemptWork(Binomial(Size(n), Size(p)), effort_);
+    const std::uint64_t floor = WheelLowerBound(part).Tickets;
+    const auto found = parts_.find(key);
+    if (found != parts_.end()) {
+      auto better = ImprovePart(part, found->second.Wheel, attempt, floor, random_, work_);
+      if (!better) return false;
+      found->second = {std::move(*better), true};
+      return true;
+    }
+    if (p > t_ && !greedy_.contains(key) && !(n == n_ && p == p_) &&
+        Binomial(Size(n), Size(p)) > kSmallPart) {
+      const std::size_t size = GreedyPartSize(part, random_, work_);
+      if (work_.Stopped()) return false;
+      greedy_.emplace(key, size);
+      return true;
+    }
+    auto wheel = SearchPart(part, attempt, floor, random_, work_);
+    if (!wheel) return false;
+    parts_.emplace(key, TPart{std::move(*wheel), false});
+    return true;
+  }
+
+  int n_;
   int k_;
   int t_;
+  int p_;
+  std::uint32_t effort_;
   TReach reach_;
   TWheelRandom& random_;
   TWork& work_;
   std::map<std::pair<int, int>, TPlan> plans_;
+  std::map<std::pair<int, int>, TPart> parts_;
+  std::map<std::pair<int, int>, std::uint64_t> greedy_;  // sizes of quick greedy wheels
 };
 
-// Searches the part of the points `points` wheeled "T if p" by its plan,
-// and adds its tickets to `wheel`; `all` are the wheel's points, for
-// filling a ticket of a part smaller than one. False when stopped.
-bool SearchByPlan(TPlanner& planner, std::span<const int> points, int p, std::span<const int> all,
-                  const TWheelShape& shape, std::uint32_t effort, TWheelRandom& random, TWork& work,
-                  TTickets& wheel) {
+// Adds the tickets of the part of the points `points` wheeled "T if p" by
+// its plan to `wheel` (every part searched whole already searched); `all`
+// are the wheel's points, for filling a ticket of a part smaller than one.
+// NOLINTNEXTLINE(misc-no-recursion): as deep as the plan
+void AddByPlan(TPlanner& planner, std::span<const int> points, int p, std::span<const int> all,
+               int ticket_size, TTickets& wheel) {
   const int n = static_cast<int>(points.size());
-  const auto plan = planner.Plan(n, p);
-  if (!plan) return false;
-  switch (plan->Kind) {
+  const TPlan plan = planner.Plan(n, p);
+  switch (plan.Kind) {
     case TPlan::EKind::None:
-      return true;
+      return;
     case TPlan::EKind::One: {
       std::vector<int> ticket(points.begin(), points.end());
       for (const int point : all) {
-        if (static_cast<int>(ticket.size()) == shape.TicketSize) break;
+        if (static_cast<int>(ticket.size()) == ticket_size) break;
         if (std::find(points.begin(), points.end(), point) == points.end()) ticket.push_back(point);
       }
       wheel.Points.insert(wheel.Points.end(), ticket.begin(), ticket.end());
-      return true;
+      return;
     }
-    case TPlan::EKind::Search: {
-      const TWheelShape part{n, shape.TicketSize, shape.Matched, p};
-      const std::uint64_t sets = Binomial(Size(n), Size(p));
-      const auto found =
-          SearchPart(part, AttemptWork(sets, effort), WheelLowerBound(part).Tickets, random, work);
-      if (!found) return false;
-      for (const int point : found->Points) wheel.Points.push_back(points[Size(point)]);
-      return true;
-    }
+    case TPlan::EKind::Search:
+      for (const int point : planner.Searched(n, p).Points) {
+        wheel.Points.push_back(points[Size(point)]);
+      }
+      return;
     case TPlan::EKind::Split:
       break;
   }
-  return SearchByPlan(planner, points.first(Size(plan->First)), plan->FirstDrawn, all, shape,
-                      effort, random, work, wheel) &&
-         SearchByPlan(planner, points.subspan(Size(plan->First)), p + 1 - plan->FirstDrawn, all,
-                      shape, effort, random, work, wheel);
+  AddByPlan(planner, points.first(Size(plan.First)), plan.FirstDrawn, all, ticket_size, wheel);
+  AddByPlan(planner, points.subspan(Size(plan.First)), p + 1 - plan.FirstDrawn, all, ticket_size,
+            wheel);
 }
 
 // The edges of the complete r-partite graph on v vertices with parts as
@@ -216,13 +312,12 @@ std::uint64_t AttemptWork(std::uint64_t sets, std::uint32_t effort) {
 std::optional<TTickets> FindWheel(const TWheelShape& shape, std::uint32_t effort,
                                   TWheelRandom& random, const TSearchObserver& observer) {
   TWork work(observer);
-  TPlanner planner(shape, random, work);
+  TPlanner planner(shape, effort, random, work);
+  if (!planner.Settle()) return std::nullopt;
   std::vector<int> points(Size(shape.Points));
   std::iota(points.begin(), points.end(), 0);
   TTickets wheel{shape.TicketSize, {}};
-  if (!SearchByPlan(planner, points, shape.Drawn, points, shape, effort, random, work, wheel)) {
-    return std::nullopt;
-  }
+  AddByPlan(planner, points, shape.Drawn, points, shape.TicketSize, wheel);
   return wheel;
 }
 

@@ -46,10 +46,11 @@ std::uint64_t SchoenheimBound(int v, int k, int t);
 std::uint64_t AttemptWork(std::uint64_t sets, std::uint32_t effort);
 
 // Searches a wheel of `shape` on the points 0..V-1 (WheelOutOfReach
-// nothing): searched whole where that fits, else split in two parts, A
+// nothing): searched whole where that fits, or split in two parts, A
 // wheeled "T if P1" and B "T if P + 1 - P1" (P drawn put P1 in A or
-// P + 1 - P1 in B), the split chosen by the sizes of greedy wheels.
-// Nothing when the observer stopped it.
+// P + 1 - P1 in B), each searched whole or split again, the plan chosen
+// by the sizes the searches of its parts find. Nothing when the observer
+// stopped it.
 std::optional<TTickets> FindWheel(const TWheelShape& shape, std::uint32_t effort,
                                   TWheelRandom& random, const TSearchObserver& observer);
 

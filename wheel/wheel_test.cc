@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "wheel/combinations.h"
@@ -75,13 +76,50 @@ TEST(FindWheel, ReachesThePublishedSizes) {
     TWheelShape shape;
     std::size_t best;
   };
+  // And the Steiner system S(5, 6, 12), at the Schoenheim bound: found from
+  // random tickets, not from the greedy start.
   for (const Case& c : {Case{{8, 5, 4, 4}, 20}, Case{{11, 5, 4, 4}, 66}, Case{{12, 6, 3, 3}, 15},
-                        Case{{10, 6, 5, 5}, 50}}) {
+                        Case{{10, 6, 5, 5}, 50}, Case{{12, 6, 5, 5}, 132}}) {
     const TTickets wheel = Find(c.shape, 1);
     EXPECT_LE(wheel.Count(), c.best) << c.shape.Points << " " << c.shape.TicketSize;
     EXPECT_GE(wheel.Count(), WheelLowerBound(c.shape).Tickets);
     EXPECT_FALSE(FirstMissedSet(c.shape, wheel));
   }
+}
+
+// The whole 6/59 pool "2 if 6" at its proved optimum, 27 tickets: five
+// parts "2 if 2" (six numbers drawn put two in one), of the sizes whose
+// searched coverings take the fewest tickets, 14, 14, 14, 9 and 8.
+TEST(FindWheel, SplitsByTheSizesItsSearchesFind) {
+  const TWheelShape shape{59, 6, 2, 6};
+  const TTickets wheel = Find(shape, 1);
+  EXPECT_EQ(wheel.Count(), 27u);
+  EXPECT_FALSE(FirstMissedSet(shape, wheel));
+}
+
+// Turan's triples for "3 if 4": every 4 points hold a needed triple, and
+// the triples left out are those of Turan's construction, for 27 points
+// 9 * 9 * 9 with a point in each part and 3 * 36 * 9 with two in one part
+// and one in the next.
+TEST(TuranTriples, MeetEvery4PointsAndLeaveOutTuransConstruction) {
+  for (const int n : {7, 10, 27}) {
+    const std::vector<std::uint8_t> needed = TuranTriples(n);
+    ASSERT_EQ(needed.size(), Binomial(static_cast<std::size_t>(n), 3));
+    const TSetRanks triples(n, 3);
+    bool all = true;
+    ForEachCombination(static_cast<std::size_t>(n), 4, [&](std::span<const std::size_t> set) {
+      bool held = false;
+      ForEachCombination(4, 3, [&](std::span<const std::size_t> three) {
+        std::array<int, 3> points{};
+        for (std::size_t i = 0; i < 3; ++i) points[i] = static_cast<int>(set[three[i]]);
+        held = held || needed[triples.Rank(points.data())] != 0;
+      });
+      all = all && held;
+    });
+    EXPECT_TRUE(all) << n;
+  }
+  const std::vector<std::uint8_t> needed = TuranTriples(27);
+  EXPECT_EQ(std::count(needed.begin(), needed.end(), 0), 729 + 972);
 }
 
 // The check agrees with a plain one, on wheels found and on the same wheels
@@ -160,7 +198,7 @@ TEST(FindWheel, SameSeedSameWheel) {
   for (const int point : first.Points) {
     digest = (digest ^ static_cast<std::uint64_t>(point)) * 1099511628211u;
   }
-  EXPECT_EQ(digest, 3989334019280979959u) << first.Count();
+  EXPECT_EQ(digest, 16107030857800377479u) << first.Count();
 }
 
 // Each number of a 12-number pool is as frequent as any other over many

@@ -41,9 +41,9 @@ class TEncodeForm {
   }
   void Begin() { draw_.Clear(); }
   void Add(std::string_view bytes) { draw_.Add(bytes); }
-  [[nodiscard]] static bool Hopeless() { return false; }
-  bool End(std::uint64_t /*line*/) {
-    if (!draw_.End()) return false;
+  [[nodiscard]] bool Hopeless() const { return draw_.Hopeless(); }
+  bool End(std::uint64_t /*line*/, bool whole) {
+    if (!draw_.End(whole)) return false;
     WriteTicketNumber(game_.Rank(draw_.Numbers().data()), line_end_, out_);
     return true;
   }
@@ -130,7 +130,7 @@ void TChecker::Add(std::string_view bytes) {
   draw_.Add(bytes);
 }
 
-bool TChecker::End(std::uint64_t line) {
+bool TChecker::End(std::uint64_t line, bool whole) {
   // One run of digits, with blanks around it only, is a ticket number;
   // anything else a draw.
   refused_ticket_ = ticket_.IsNumber();
@@ -139,7 +139,7 @@ bool TChecker::End(std::uint64_t line) {
     if (ticket == 0) return false;
     WriteTicketLine(ticket, line);
   } else {
-    if (!draw_.End()) return false;
+    if (!draw_.End(whole)) return false;
     // A draw's line is its ticket's, in the order --draws writes it.
     WriteTicketLine(game_.Rank(draw_.Numbers().data()), line);
   }

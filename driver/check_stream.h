@@ -65,8 +65,8 @@ class TChecker {
   const char* Fast(const char* at, const char* end, std::uint64_t line);
   void Begin();
   void Add(std::string_view bytes);
-  [[nodiscard]] static bool Hopeless() { return false; }
-  bool End(std::uint64_t line);
+  [[nodiscard]] bool Hopeless() const { return ticket_.Hopeless() && draw_.Hopeless(); }
+  bool End(std::uint64_t line, bool whole);
   [[nodiscard]] std::string Refusal(std::string_view quoted) const;
 
  private:

@@ -35,7 +35,7 @@ class TDecodeForm {
   void Begin() { text_ = TTicketText(range_); }
   void Add(std::string_view bytes) { text_.Add(bytes); }
   [[nodiscard]] bool Hopeless() const { return text_.Hopeless(); }
-  bool End(std::uint64_t /*line*/) {
+  bool End(std::uint64_t /*line*/, bool /*whole*/) {
     const std::uint64_t ticket = text_.Ticket();
     if (ticket == 0) return false;
     WriteDraw(game_, ticket, line_end_, out_);

@@ -105,7 +105,9 @@ inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 //   void Add(std::string_view bytes)  its next bytes, from its first that is
 //                                     not a blank, without its line end
 //   bool Hopeless() const             no bytes added can make it valid
-//   bool End(std::uint64_t line)      it has ended: false to refuse it
+//   bool End(std::uint64_t line, bool whole)
+//       it has ended, or, when not `whole`, it was hopeless and the rest
+//       of it is not read: false to refuse it
 //   std::string Refusal(std::string_view quoted) const
 //       why, the line shown as `quoted`
 // A form writes its lines through the TTextOutput the reader was given; a
@@ -232,6 +234,7 @@ TReadOutcome TLineReader::Read(Form& form) {
     TLine text(line == 1);
     form.Begin();
     bool input_ended = false;
+    bool whole = true;
     for (;;) {
       const auto available = static_cast<std::size_t>(input_.End - input_.Next);
       auto* const found = static_cast<char*>(std::memchr(input_.Next, '\n', available));
@@ -243,7 +246,10 @@ TReadOutcome TLineReader::Read(Form& form) {
       text.Add({input_.Next, available}, form);
       input_.Next = input_.End;
       // A line that cannot be valid any more is refused once it is shown.
-      if (text.Cut() && !text.Skipped() && form.Hopeless()) break;
+      if (text.Cut() && !text.Skipped() && form.Hopeless()) {
+        whole = false;
+        break;
+      }
       if (!ReadMore()) {
         input_ended = true;
         break;
@@ -252,7 +258,7 @@ TReadOutcome TLineReader::Read(Form& form) {
     // A line cut short by a failed read is not taken.
     if (failure_.Kind != TReadOutcome::EKind::Done) return failure_;
     text.End(input_ended, form);
-    if (!text.Skipped() && !form.End(line)) {
+    if (!text.Skipped() && !form.End(line, whole)) {
       out_.Flush();
       if (out_.Status().Failed()) return {TReadOutcome::EKind::WriteFailed, 0, {}, out_.Status()};
       return {TReadOutcome::EKind::BadLine, line, form.Refusal(text.Quoted()), {}};

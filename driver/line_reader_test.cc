@@ -43,7 +43,7 @@ class TRecordingForm {
   void Begin() { text_.clear(); }
   void Add(std::string_view bytes) { text_ += bytes; }
   [[nodiscard]] bool Hopeless() const { return false; }
-  bool End(std::uint64_t line) {
+  bool End(std::uint64_t line, bool /*whole*/) {
     if (text_.starts_with("bad")) return false;
     lines.push_back(std::to_string(line) + ":" + text_);
     return true;

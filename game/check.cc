@@ -130,7 +130,16 @@ void TDrawText::Add(std::string_view bytes) {
   }
 }
 
-bool TDrawText::End() {
+bool TDrawText::Hopeless() const {
+  if (pool_ >= game_.Pools().size()) return false;
+  return broken_ != EBreak::None || (in_number_ && value_ > game_.Pools()[pool_].Size);
+}
+
+bool TDrawText::End(bool whole) {
+  if (!whole) {
+    if (pool_ < game_.Pools().size()) EndNumber();
+    return broken_ == EBreak::None;
+  }
   if (pool_ < game_.Pools().size()) {
     EndNumber();
     EndPool();

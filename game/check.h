@@ -36,8 +36,15 @@ class TDrawText {
   void Clear();
   // Adds the next bytes of the text.
   void Add(std::string_view bytes);
-  // The text is complete: whether it is a draw of the game.
-  bool End();
+  // Whether no bytes added can make the text a draw, while it is within
+  // the game's pools: it has broken a rule of a pool, or a number is past
+  // its pool. (A text past the game's pools may still gain pools, which
+  // its rule counts, so it is never hopeless.)
+  [[nodiscard]] bool Hopeless() const;
+  // The text is complete, or, when not `whole`, cut short where it became
+  // hopeless: whether it is a draw of the game. A text cut short breaks
+  // the first rule it broke.
+  bool End(bool whole = true);
 
   // After End, for a draw: the main numbers, pool after pool, each pool's
   // ascending (as TGame::Rank takes them), and each pool's extras,

@@ -455,6 +455,7 @@ struct TStreamed {
   int status = -1;
   std::string out;
   std::string err;
+  bool read_whole = false;  // the tool read every byte given
 };
 
 // Runs the tool under an address-space limit of `limit` bytes, its
@@ -486,6 +487,7 @@ TStreamed RunStreamed(const std::vector<std::string>& arguments, const std::stri
   close(err[1]);
   // A write to a pipe whose reader has gone fails with EPIPE, not SIGPIPE.
   const auto old_handler = std::signal(SIGPIPE, SIG_IGN);
+  bool fed_whole = false;
   std::thread writer([&] {
     const auto put = [&](const std::string& bytes) {
       for (std::size_t at = 0; at < bytes.size();) {
@@ -501,8 +503,9 @@ TStreamed RunStreamed(const std::vector<std::string>& arguments, const std::stri
          at += chunk.size()) {
       open = put(chunk);
     }
-    if (open) put(tail);
+    if (open) open = put(tail);
     close(in[1]);
+    fed_whole = open;
   });
   TStreamed run;
   Drain(out[0], err[0], &run.out, &run.err);
@@ -511,12 +514,13 @@ TStreamed RunStreamed(const std::vector<std::string>& arguments, const std::stri
   int status = 0;
   EXPECT_EQ(waitpid(pid, &status, 0), pid);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.read_whole = fed_whole;
   return run;
 }
 
 // A line of 200 MB without a line end is read in constant memory by every
 // form: taken when it is valid (leading zeros, blanks), refused as it is
-// read when it cannot be, naming the line.
+// read, long before its end, once it cannot be, naming the line.
 TEST_F(CliTest, TheReadFormsReadALongLineInConstantMemory) {
   if (const char* const why = WhyNoAddressSpaceLimit()) GTEST_SKIP() << why;
   const std::size_t size = std::size_t{200} << 20;
@@ -532,6 +536,7 @@ TEST_F(CliTest, TheReadFormsReadALongLineInConstantMemory) {
     std::string out;
     std::string err;
   };
+  const std::string spaces(55, ' ');
   const std::string l_rule = " for L (a whole number from 1 to 13983816)\n";
   const Case cases[] = {
       {{"--decode", "L"}, "", '0', "5 ", 0, "1 2 3 4 5 10\n", unended},
@@ -544,8 +549,34 @@ TEST_F(CliTest, TheReadFormsReadALongLineInConstantMemory) {
        "6",
        1,
        "",
-       "ticketgen: standard input, line 1: invalid ticket '1 2 3 4 5" + std::string(55, ' ') +
-           "'..." + l_rule},
+       "ticketgen: standard input, line 1: invalid ticket '1 2 3 4 5" + spaces + "'..." + l_rule},
+      // A game of two pools: the line's first pool breaks a rule, however
+      // many pools the rest of it would hold.
+      {{"--encode", "-g", "5/50+2/12"},
+       "1 2 x",
+       ' ',
+       "+ 1",
+       1,
+       "",
+       "ticketgen: standard input, line 1: invalid draw '1 2 x" + spaces +
+           "    '... for 5/50+2/12: a draw is numbers separated by blanks or commas, pools by "
+           "'+'\n"},
+      {{"--check", "1 2 3 4 5 6", "L"},
+       "1 2 3 4 5 66",
+       ' ',
+       "",
+       1,
+       "",
+       "ticketgen: standard input, line 1: invalid draw '1 2 3 4 5 66" + spaces.substr(3) +
+           "'... for L: each number lies in 1..49\n"},
+      {{"--check", "1 2 3 4 5 6", "L"},
+       "",
+       '9',
+       "",
+       1,
+       "",
+       "ticketgen: standard input, line 1: invalid ticket '" + std::string(64, '9') + "'..." +
+           l_rule},
   };
   for (const Case& c : cases) {
     const TStreamed run = RunStreamed(c.arguments, c.head, c.fill, size, c.tail, limit);
@@ -553,6 +584,7 @@ TEST_F(CliTest, TheReadFormsReadALongLineInConstantMemory) {
     EXPECT_EQ(run.status, c.status) << what;
     EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << what;
     EXPECT_EQ(run.err, c.err) << what;
+    EXPECT_EQ(run.read_whole, c.status == 0) << what;
   }
 }
 

@@ -1,3 +1,5 @@
+// The system random fill: the platform's cryptographic source, and the weak
+// clock-seeded generator that fills the buffer when that source fails.
 #include "CryptAPI2/crypt_api2.h"
 
 namespace ticketgen {

@@ -1,3 +1,6 @@
+// Tests of the system random fill through a fake source: each way the
+// source can fail, the fallback's known answers, and one request for the
+// whole buffer.
 #include "CryptAPI2/crypt_api2.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// The generator's seeding and its discarding of words: a seed read from
+// bytes or from the system's source, then the run ahead of one million
+// words before the first is used.
 #include "ISAACP/isaacp.h"
 
 #include <algorithm>

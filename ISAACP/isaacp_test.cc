@@ -1,3 +1,6 @@
+// Tests of the generator: known answers of its refill and seeding, the
+// hand-out of words across blocks, and the discard of any count of words
+// against as many single steps.
 #include "ISAACP/isaacp.h"
 
 #include <gtest/gtest.h>

@@ -17,9 +17,15 @@ namespace ticketgen {
 // The draw skips such a word. The generator repeats its previous word when,
 // at step i of a refill, both table reads hit slot i (odds 2^-16): then
 // y = (x + Acc) ^ Last and the new Last = y ^ (Acc + x) is the old Last
-// again. Left in, that makes a ticket equal to the one before it some 150
-// times more often than chance. A uniform 32-bit source repeats a word with
-// odds 2^-32 only, so skipping repeats biases nothing a ticket can show.
+// again. Left in, that makes a ticket of L equal to the one before it some
+// 200 times more often than chance. The skip also drops the repeats a
+// uniform source would make (odds 2^-32), and that is its only effect on
+// tickets: for a rule of one word, whose ticket owns 2^s words (s = Shift),
+// equal neighbours come at 1 - a x 2^-s = 1 - Range / 2^32 of their chance,
+// a the share of words accepted: 0.997 for L, 0.9998 for M, 0.40 for 8/60
+// (any game of 2^31 <= R < 2^32: 0.5 to 0), which a test of equal
+// neighbours needs some 10^11 tickets to see. For two words it is below
+// 2^-32.
 inline bool RepeatsWordBefore(const TIsaacState& state, std::size_t at) {
   // Both read and one picked, with no branch: where half the words are
   // accepted, whether the word before was taken is a coin toss. At

@@ -1,3 +1,5 @@
+// Tests of draws as text, the tiers of a game against a winning draw, and
+// the tier table's figures and columns.
 #include "game/check.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of the numbering of the built-in lotteries: every ticket of L and M
+// is the draw at its place in lexicographic order, and the draw's text.
 #include "game/game.h"
 
 #include <gtest/gtest.h>

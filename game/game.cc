@@ -1,3 +1,5 @@
+// Games: the count of their tickets, the numbering of their draws (ticket
+// to draw and back), the text of a draw, and the reading of a game's name.
 #include "game/game.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Tests of games: the reading of a game's name, the numbering of every
+// draw of small games in order, worked examples, large games against a wide
+// computation, and which words stand for which ticket.
 #include "game/game.h"
 
 #include <gtest/gtest.h>

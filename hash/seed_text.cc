@@ -1,3 +1,5 @@
+// The seed of --seed-text: SHA-256 of a fixed label, a block counter and
+// the text, block after block, until the seed's bytes are filled.
 #include "hash/seed_text.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SHA-256 (FIPS 180-4): the message padded and its 64-byte blocks
+// compressed in turn.
 #include "hash/sha256.h"
 
 #include <algorithm>

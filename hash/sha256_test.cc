@@ -1,3 +1,5 @@
+// Tests of SHA-256 (the standard's vectors, sha256sum at every length up to
+// a few blocks) and of the seed of --seed-text against Python's hashlib.
 #include "hash/sha256.h"
 
 #include <gtest/gtest.h>

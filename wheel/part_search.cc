@@ -1,3 +1,6 @@
+// The search for one part of a wheel: a greedy start, the tabu search and
+// its tables, the restarts from random tickets, and Turan's triples for
+// "3 if 4".
 #include "wheel/part_search.h"
 
 #include <algorithm>
@@ -339,7 +342,8 @@ class TPartState {
     tabu_.resize(last * Size(n_));
   }
 
-  // How many p-sets GainOf looks at for a block of this size.
+  // How many p-sets BestPoint looks at for each candidate point, for a
+  // block of this size.
   [[nodiscard]] std::uint64_t GainSets(const std::vector<int>& block) const {
     return Binomial(block.size(), Size(t_ - 1)) *
            Binomial(Size(n_) - block.size() - 1, Size(p_ - t_));

@@ -1,3 +1,6 @@
+// Wheels: the planner that splits a wheel in parts and searches them, the
+// lower bounds, the exhaustive check, the best matches of every draw, the
+// placing on the player's numbers, and the report.
 #include "wheel/wheel.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The text of a wheel's command line: the guarantee "TifP" and the numbers
+// to wheel, a count or a list.
 #include "wheel/wheel_text.h"
 
 #include <algorithm>

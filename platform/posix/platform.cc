@@ -1,3 +1,6 @@
+// The POSIX side of the platform layer: getrandom, the clocks, the
+// standard streams, files and devices, the loops of reads and writes, and
+// the signals that ask a run to stop.
 #include "platform/platform.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Conversions between the UTF-16 of the Windows API and the tool's UTF-8,
+// lone surrogates carried through (WTF-8).
 #include "platform/windows/wide_text.h"
 
 #include <algorithm>

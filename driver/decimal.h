@@ -122,8 +122,8 @@ inline char* WriteParts(std::uint64_t value, const TLineEndWord& line_end, char*
 inline char* WriteTen(std::uint64_t value, const TLineEndWord& line_end, char* out) {
   // Below 100, more than seven of the ten digits are leading zeros, too
   // many for one shift: such a number, one in millions of a game's
-  // tickets, is made as one part, on a branch that is all but never taken.
-  if (value < 100) [[unlikely]] {
+  // tickets, is made as one part.
+  if (value < 100) {
     return WriteParts<0>(value, line_end, out);
   }
   const std::uint64_t top = value / kChunk;  // 0..99

@@ -302,7 +302,7 @@ TErrorCode RetryAfter(int error, TFileHandle handle, short events) {
 
 }  // namespace
 
-[[gnu::hot]] TErrorCode WriteAll(TFileHandle handle, const char* data, std::size_t size) {
+TErrorCode WriteAll(TFileHandle handle, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = write(handle, data, size);
     if (written < 0) {

@@ -55,7 +55,8 @@ class TPartState {
         random_(random),
         work_(work),
         all_needed_(needed == nullptr) {
-    const std::uint64_t sets = ranks_.Count();
+    // At most kMaxSets: PartSearchFits.
+    const auto sets = static_cast<std::size_t>(ranks_.Count());
     cover_.assign(sets, 0);
     sole_.assign(sets, 0);
     where_.resize(sets);
@@ -111,7 +112,7 @@ class TPartState {
   // "3 if 3".
   bool FullGreedy(std::size_t best) {
     const TSetRanks blocks(n_, k_);
-    const std::uint64_t count = blocks.Count();
+    const auto count = static_cast<std::size_t>(blocks.Count());
     std::vector<std::uint32_t> gain(count, Size32(SetsPerTicket()));
     std::vector<int> block(Size(k_));
     std::vector<int> set(Size(p_));
@@ -649,7 +650,7 @@ TTickets FromTuranTriples(const TWheelShape& shape, const std::vector<std::uint8
 
 std::vector<std::uint8_t> TuranTriples(int n) {
   const TSetRanks ranks(n, 3);
-  std::vector<std::uint8_t> needed(ranks.Count(), 1);
+  std::vector<std::uint8_t> needed(static_cast<std::size_t>(ranks.Count()), 1);
   const auto part = [n](int point) { return point * 3 / n; };
   std::array<int, 3> set{};
   for (std::uint32_t rank = 0; rank < ranks.Count(); ++rank) {

@@ -113,7 +113,7 @@ class TPartState {
   bool FullGreedy(std::size_t best) {
     const TSetRanks blocks(n_, k_);
     const auto count = static_cast<std::size_t>(blocks.Count());
-    std::vector<std::uint32_t> gain(count, Size32(SetsPerTicket()));
+    std::vector<std::uint32_t> gain(count, static_cast<std::uint32_t>(SetsPerTicket()));
     std::vector<int> block(Size(k_));
     std::vector<int> set(Size(p_));
     std::vector<int> others;

@@ -1,3 +1,5 @@
+// The program's entry: lack of memory ends the run as a failure the tool
+// reports, then the tool's main sequence runs.
 #include <new>
 
 #include "driver/ticketgen.h"

@@ -1,3 +1,5 @@
+// Tests of the command line's check: counts, modes, options and each
+// form's operands, and the order of its refusals.
 #include "driver/arguments.h"
 
 #include <gtest/gtest.h>

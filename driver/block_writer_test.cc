@@ -1,3 +1,5 @@
+// Tests of the block writer: whole blocks, immediate outputs, and a
+// failure that sticks.
 #include "driver/block_writer.h"
 
 #include <gtest/gtest.h>

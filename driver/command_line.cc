@@ -1,3 +1,5 @@
+// Splitting a command-line string into arguments by the rules of the
+// platforms that pass a program its command line whole.
 #include "driver/command_line.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Tests of splitting a command-line string into arguments.
 #include "driver/command_line.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the decimal texts of ticket numbers against std::to_chars.
 #include "driver/decimal.h"
 
 #include <gtest/gtest.h>

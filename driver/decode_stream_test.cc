@@ -1,3 +1,5 @@
+// Tests of the decode form's reading: lines, their ends and their
+// failures, read in pieces of every size.
 #include "driver/decode_stream.h"
 
 #include <gtest/gtest.h>

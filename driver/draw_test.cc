@@ -1,3 +1,5 @@
+// Tests of the draw: known answers, the skip of a repeated word, and its
+// tickets and state against a plain draw.
 #include "driver/draw.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The messages of I/O failures, by the meaning of their codes, and the
+// report of a fatal one.
 #include "driver/io_error.h"
 
 #include <array>

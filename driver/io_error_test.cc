@@ -1,3 +1,4 @@
+// Tests of the I/O failures' messages and meanings.
 #include "driver/io_error.h"
 
 #include <gtest/gtest.h>

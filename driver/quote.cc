@@ -1,3 +1,5 @@
+// Quoting a user's text for a diagnostic: shown as typed where it is
+// printable, escaped where not, cut to its first bytes.
 #include "driver/quote.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Tests of quoting a user's text for a diagnostic.
 #include "driver/quote.h"
 
 #include <gtest/gtest.h>

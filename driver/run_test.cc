@@ -1,3 +1,5 @@
+// Tests of the run: its lines, its counter, its stops and its failures,
+// through sinks that record what reaches them.
 #include "driver/run.h"
 
 #include <gtest/gtest.h>

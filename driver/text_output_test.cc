@@ -1,3 +1,4 @@
+// Tests of the text output's buffering and its sticky failures.
 #include "driver/text_output.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of reading a ticket number from text given in pieces.
 #include "driver/ticket_text.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The plain second reading of the command line that the fuzzing pass
+// compares the tool's argument check with.
 #include "tests/fuzz/reference_check.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The published ISAAC refill, as a yardstick for the variant's tests and
+// benchmarks.
 #include "tests/tools/plain_isaac.h"
 
 namespace ticketgen::testing {

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "driver/quote.h"
+#include "driver/rule_text.h"
 #include "driver/ticket_text.h"
 #include "game/check.h"
 #include "wheel/wheel.h"
@@ -88,13 +89,13 @@ std::optional<std::int32_t> ParseCount(std::string_view text) {
   return ParseDecimal(text, negative);
 }
 
-std::string InvalidDraw(std::string_view text, const TGame& game, std::string_view rule) {
+std::string InvalidDraw(std::string_view text, const TGame& game, const TDrawRule& rule) {
   return InvalidDrawShown(Quoted(text), game, rule);
 }
 
-std::string InvalidDrawShown(std::string_view quoted, const TGame& game, std::string_view rule) {
+std::string InvalidDrawShown(std::string_view quoted, const TGame& game, const TDrawRule& rule) {
   return "invalid draw " + std::string(quoted) + " for " + Shortened(game.Name()) + ": " +
-         std::string(rule);
+         DrawRuleText(game, rule);
 }
 
 std::string TicketRule(const TGame& game) {
@@ -445,7 +446,7 @@ struct TOptionsGiven {
         if (!value)
           return "option " + Quoted(spelling) + " needs a game, such as 6/49 or 5/50+2/12";
         auto parsed = ParseGame(*value);
-        if (auto* why = std::get_if<std::string>(&parsed)) return std::move(*why);
+        if (const auto* rule = std::get_if<EGameRule>(&parsed)) return InvalidGame(*value, *rule);
         Game.emplace(std::get<TGame>(std::move(parsed)));
         GameArguments = {spelling};
         if (!spelling.starts_with("--game=")) GameArguments.emplace_back(*value);
@@ -684,7 +685,7 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
     if (form == EOption::Check) {
       command.Form = EForm::Check;
       auto winning = ParseWinningDraw(*game, given.CheckDraw);
-      if (auto* rule = std::get_if<std::string>(&winning)) {
+      if (const auto* rule = std::get_if<TDrawRule>(&winning)) {
         return refuse(InvalidDraw(given.CheckDraw, *game, *rule));
       }
       command.Winning = std::get<TWinningDraw>(std::move(winning));
@@ -714,7 +715,7 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
         auto numbers = ParseDraw(*game, text.ends_with('\r')
                                             ? std::string_view(text).substr(0, text.size() - 1)
                                             : std::string_view(text));
-        if (auto* rule = std::get_if<std::string>(&numbers)) {
+        if (const auto* rule = std::get_if<TDrawRule>(&numbers)) {
           return refuse(InvalidDraw(text, *game, *rule) +
                         ReadFromFileHint(given.TextForm, typed, text));
         }

@@ -383,6 +383,46 @@ std::optional<std::string> OpenOutputs(const TCommand& command,
   return std::nullopt;
 }
 
+// Writes the run to the outputs opened, and ends it as a failure or a
+// request to stop demands: the exit status, or nothing after a whole run
+// that nothing asked to stop. The file `seed_file` names, if any, goes
+// first when FILE, a standard output that was closed, took no ticket.
+std::optional<int> WriteRun(TRun& run, TIsaacState& state, const TOutputs& outputs,
+                            platform::EStandardOutput standard_output, const char* argv0,
+                            const std::string* seed_file) {
+  THandleSink file_sink(outputs.File);
+  THandleSink stdout_file_sink(standard_output);
+  TWriteSink* file_target = &file_sink;
+  if (outputs.FileIsStdout) file_target = &stdout_file_sink;
+  const TRunOutput file{*file_target, outputs.FileIsDevice, outputs.FileStatus};
+  THandleSink stdout_sink(standard_output);
+  const TRunOutput console{stdout_sink, outputs.StdoutIsDevice, outputs.StdoutStatus};
+
+  const auto failure = run.Write(state, file, outputs.CounterShown ? &console : nullptr);
+  const int request_to_stop = platform::StopRequest();
+  if (failure && outputs.FileStatus.Failed() && seed_file != nullptr) {
+    (void)platform::RemoveFile(*seed_file);
+  }
+  if (failure) {
+    // A write that a request to stop gave up on (its reader takes nothing
+    // more) ends the run by the request, as if the write had not waited.
+    if (request_to_stop != 0 && !failure->Status().OwnCode &&
+        platform::IsGivenUp(failure->Status().Code)) {
+      return platform::EndAfterStopRequest(request_to_stop);
+    }
+    // Tickets into a pipe whose reader has gone end as any filter ends
+    // there; a counter's pipe, and every other failure, are reported.
+    if (outputs.FileIsStdout && failure->Site() != ECheckSite::StdoutWrite &&
+        !failure->Status().OwnCode && platform::IsBrokenPipe(failure->Status().Code)) {
+      return platform::EndAfterBrokenPipe();
+    }
+    WriteStandardError(FatalReport(platform::ModuleName(argv0), *failure));
+    return request_to_stop != 0 ? platform::EndAfterStopRequest(request_to_stop) : 1;
+  }
+  if (request_to_stop != 0) return platform::EndAfterStopRequest(request_to_stop);
+  return std::nullopt;
+}
+
 int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, const char* argv0) {
   if (const auto refusal = SeedInTheTicketFile(command)) {
     WriteStandardError(Diagnostic(*refusal) + std::string(kUsage));
@@ -439,35 +479,9 @@ int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, 
     WriteStandardError(Diagnostic(*cannot));
     return 1;
   }
-  THandleSink file_sink(outputs.File);
-  THandleSink stdout_file_sink(standard_output);
-  TWriteSink* file_target = &file_sink;
-  if (outputs.FileIsStdout) file_target = &stdout_file_sink;
-  const TRunOutput file{*file_target, outputs.FileIsDevice, outputs.FileStatus};
-  THandleSink stdout_sink(standard_output);
-  const TRunOutput console{stdout_sink, outputs.StdoutIsDevice, outputs.StdoutStatus};
-
-  const auto failure = run.Write(state, file, outputs.CounterShown ? &console : nullptr);
-  const int request_to_stop = platform::StopRequest();
-  // FILE, a standard output that was closed, took no ticket: no run.
-  if (failure && outputs.FileStatus.Failed()) no_run();
-  if (failure) {
-    // A write that a request to stop gave up on (its reader takes nothing
-    // more) ends the run by the request, as if the write had not waited.
-    if (request_to_stop != 0 && !failure->Status().OwnCode &&
-        platform::IsGivenUp(failure->Status().Code)) {
-      return platform::EndAfterStopRequest(request_to_stop);
-    }
-    // Tickets into a pipe whose reader has gone end as any filter ends
-    // there; a counter's pipe, and every other failure, are reported.
-    if (outputs.FileIsStdout && failure->Site() != ECheckSite::StdoutWrite &&
-        !failure->Status().OwnCode && platform::IsBrokenPipe(failure->Status().Code)) {
-      return platform::EndAfterBrokenPipe();
-    }
-    WriteStandardError(FatalReport(platform::ModuleName(argv0), *failure));
-    return request_to_stop != 0 ? platform::EndAfterStopRequest(request_to_stop) : 1;
-  }
-  return request_to_stop != 0 ? platform::EndAfterStopRequest(request_to_stop) : 0;
+  // A seed saved is kept only for a run that has its ticket file.
+  const std::string* seed_file = command.SaveSeed ? &*command.SaveSeed : nullptr;
+  return WriteRun(run, state, outputs, standard_output, argv0, seed_file).value_or(0);
 }
 
 // The tickets of a wheel: the first pool's numbers as placed, each further
@@ -547,28 +561,9 @@ int RunWheel(const TCommand& command, platform::EStandardOutput standard_output,
     WriteStandardError(Diagnostic(*refusal));
     return 1;
   }
-  THandleSink file_sink(outputs.File);
-  THandleSink stdout_file_sink(standard_output);
-  TWriteSink* file_target = &file_sink;
-  if (outputs.FileIsStdout) file_target = &stdout_file_sink;
-  const TRunOutput file{*file_target, outputs.FileIsDevice, outputs.FileStatus};
-  THandleSink stdout_sink(standard_output);
-  const TRunOutput console{stdout_sink, outputs.StdoutIsDevice, outputs.StdoutStatus};
-  const auto failure = run.Write(state, file, outputs.CounterShown ? &console : nullptr);
-  const int request_to_stop = platform::StopRequest();
-  if (failure) {
-    if (request_to_stop != 0 && !failure->Status().OwnCode &&
-        platform::IsGivenUp(failure->Status().Code)) {
-      return platform::EndAfterStopRequest(request_to_stop);
-    }
-    if (outputs.FileIsStdout && failure->Site() != ECheckSite::StdoutWrite &&
-        !failure->Status().OwnCode && platform::IsBrokenPipe(failure->Status().Code)) {
-      return platform::EndAfterBrokenPipe();
-    }
-    WriteStandardError(FatalReport(platform::ModuleName(argv0), *failure));
-    return request_to_stop != 0 ? platform::EndAfterStopRequest(request_to_stop) : 1;
+  if (const auto status = WriteRun(run, state, outputs, standard_output, argv0, nullptr)) {
+    return *status;
   }
-  if (request_to_stop != 0) return platform::EndAfterStopRequest(request_to_stop);
   if (command.Quiet) return 0;
   const std::string report = WheelReport(shape, wheel.Count(), statistics, "\n");
   if (outputs.FileIsStdout) {

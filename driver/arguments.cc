@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "driver/quote.h"
+#include "driver/rule_text.h"
 #include "driver/ticket_text.h"
 #include "game/check.h"
 #include "wheel/wheel.h"
@@ -88,13 +89,13 @@ std::optional<std::int32_t> ParseCount(std::string_view text) {
   return ParseDecimal(text, negative);
 }
 
-std::string InvalidDraw(std::string_view text, const TGame& game, std::string_view rule) {
+std::string InvalidDraw(std::string_view text, const TGame& game, const TDrawRule& rule) {
   return InvalidDrawShown(Quoted(text), game, rule);
 }
 
-std::string InvalidDrawShown(std::string_view quoted, const TGame& game, std::string_view rule) {
+std::string InvalidDrawShown(std::string_view quoted, const TGame& game, const TDrawRule& rule) {
   return "invalid draw " + std::string(quoted) + " for " + Shortened(game.Name()) + ": " +
-         std::string(rule);
+         DrawRuleText(game, rule);
 }
 
 std::string TicketRule(const TGame& game) {
@@ -445,7 +446,7 @@ struct TOptionsGiven {
         if (!value)
           return "option " + Quoted(spelling) + " needs a game, such as 6/49 or 5/50+2/12";
         auto parsed = ParseGame(*value);
-        if (auto* why = std::get_if<std::string>(&parsed)) return std::move(*why);
+        if (const auto* rule = std::get_if<EGameRule>(&parsed)) return InvalidGame(*value, *rule);
         Game.emplace(std::get<TGame>(std::move(parsed)));
         GameArguments = {spelling};
         if (!spelling.starts_with("--game=")) GameArguments.emplace_back(*value);
@@ -561,14 +562,14 @@ TCheckedArguments CheckArguments(std::span<const std::string> arguments) {
   return {TRunRequest{*range, *count, std::string(arguments[2])}, {}};
 }
 
-// NOLINTNEXTLINE(misc-no-recursion): through OptionsAfterTheModeHint, one level
-TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool slash_help) {
-  const auto refuse = [](std::string why) { return TCheckedCommand{std::nullopt, std::move(why)}; };
-  TOptionsGiven given;
+namespace {
+
+// The option scan: takes each option of `arguments` into `given`, up to the
+// first operand; sets `after_options` where the operands start. The
+// refusal, or nothing.
+std::optional<std::string> ScanOptions(std::span<const std::string> arguments, bool slash_help,
+                                       TOptionsGiven& given, std::size_t& after_options) {
   std::size_t first_operand = 0;
-  // Where the arguments after the last option start: those skipped as
-  // empty after it are operands.
-  std::size_t after_options = 0;
   // The argument after the one at hand, as an option's value: the next one
   // not empty, or, for a draw, the next one whatever it is.
   const auto next_value = [&](bool draw = false) -> std::optional<std::string_view> {
@@ -578,19 +579,22 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
     }
     return std::nullopt;
   };
+  // Where the arguments after the last option start: those skipped as
+  // empty after it are operands.
+  after_options = 0;
   for (; first_operand < arguments.size(); ++first_operand) {
     const std::string& argument = arguments[first_operand];
     std::optional<std::string> refusal;
     if (argument.empty()) continue;
     if (argument == "--") {
-      after_options = ++first_operand;
+      after_options = first_operand + 1;
       break;
     }
     if (slash_help && argument == "/?") {
       refusal = given.Take(*FindLetter('h'), argument, std::nullopt);
     } else if (argument.starts_with("--")) {
       const TOptionName* const name = FindLong(argument);
-      if (name == nullptr) return refuse("unknown option " + Quoted(argument));
+      if (name == nullptr) return "unknown option " + Quoted(argument);
       const auto equals = argument.find('=');
       std::optional<std::string_view> value;
       if (equals != std::string::npos) {
@@ -602,7 +606,7 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
     } else if (IsOptionGroup(argument)) {
       for (std::size_t at = 1; at < argument.size() && !refusal; ++at) {
         const TOptionName* const name = FindLetter(argument[at]);
-        if (name == nullptr) return refuse(UnknownOption(argument, at));
+        if (name == nullptr) return UnknownOption(argument, at);
         std::optional<std::string_view> value;
         if (name->TakesValue) {
           value =
@@ -613,185 +617,247 @@ TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool sl
       }
     } else if (argument.starts_with('-') && !given.Game) {
       // Before the mode or a game, such a word is no count and no file.
-      return refuse("unknown option " + Quoted(argument));
+      return "unknown option " + Quoted(argument);
     } else {
       break;
     }
-    if (refusal) return refuse(std::move(*refusal));
+    if (refusal) return refusal;
     after_options = first_operand + 1;
   }
+  return std::nullopt;
+}
+
+// The options that exclude each other, or the others: --help and --version
+// stand alone; --decode, --encode and --check draw no tickets; -n and
+// --at-least go with --check alone.
+std::optional<std::string> ExcludedOptions(std::span<const std::string> arguments,
+                                           const TOptionsGiven& given) {
   if (const std::string& alone = !given.Help.empty() ? given.Help : given.Version;
       !alone.empty() &&
       (std::count_if(arguments.begin(), arguments.end(),
                      [](const std::string& argument) { return !argument.empty(); }) > 1 ||
        given.Count > 1)) {
-    return refuse(Quoted(alone) + " takes no other arguments");
+    return Quoted(alone) + " takes no other arguments";
   }
-  TCommand command;
-  if (!given.Help.empty() || !given.Version.empty()) {
-    command.Form = !given.Help.empty() ? EForm::Help : EForm::Version;
-    return {std::move(command), {}};
-  }
-  // --decode, --encode and --check draw no tickets.
   std::string_view excluded = !given.Distinct.empty() ? given.Distinct : given.Draws;
   if (excluded.empty()) excluded = given.MainForm;
   if (!given.TextForm.empty() && !excluded.empty()) {
-    return refuse("options " + Quoted(given.TextForm) + " and " + Quoted(excluded) +
-                  " exclude each other");
+    return "options " + Quoted(given.TextForm) + " and " + Quoted(excluded) + " exclude each other";
   }
-  // -n and --at-least go with --check alone.
   if (!given.CheckOnly.empty() && given.TextFormOption != EOption::Check) {
-    if (given.TextForm.empty())
-      return refuse("option " + Quoted(given.CheckOnly) + " needs --check");
-    return refuse("options " + Quoted(given.TextForm) + " and " + Quoted(given.CheckOnly) +
-                  " exclude each other");
+    if (given.TextForm.empty()) return "option " + Quoted(given.CheckOnly) + " needs --check";
+    return "options " + Quoted(given.TextForm) + " and " + Quoted(given.CheckOnly) +
+           " exclude each other";
   }
+  return std::nullopt;
+}
+
+// The operands of --check after its mode or game: its files; the winning
+// draw and the tier of --at-least checked against the game.
+std::optional<std::string> CheckCheckOperands(TOptionsGiven& given, const TGame& game,
+                                              std::span<const std::string> operands,
+                                              TCommand& command) {
+  command.Form = EForm::Check;
+  auto winning = ParseWinningDraw(game, given.CheckDraw);
+  if (const auto* rule = std::get_if<TDrawRule>(&winning)) {
+    return InvalidDraw(given.CheckDraw, game, *rule);
+  }
+  command.Winning = std::get<TWinningDraw>(std::move(winning));
+  // The tier table lists every tier, and the check counts each.
+  const TTiers tiers(game, command.Winning);
+  if (tiers.TooMany()) {
+    return "cannot check tickets of " + Shortened(game.Name()) + ": it has more than " +
+           std::to_string(TTiers::kMost) + " tiers, the most a tier table lists";
+  }
+  if (given.AtLeast && !tiers.Find(*given.AtLeast)) {
+    return "invalid tier " + Quoted(*given.AtLeast) + " for " + Shortened(game.Name()) +
+           " (one the tier table lists, such as " + tiers.Text(tiers.PrizeOrder().front()) +
+           " or " + tiers.Text(tiers.PrizeOrder().back()) + ")";
+  }
+  command.LineNumbers = given.LineNumbers;
+  command.AtLeast = std::move(given.AtLeast);
+  command.Files.assign(operands.begin(), operands.end());
+  return std::nullopt;
+}
+
+// The operands of --encode after its mode or game: its draws, each ranked,
+// or '-' for standard input's lines. `typed` is the game as typed, for a
+// hint.
+std::optional<std::string> CheckEncodeOperands(const TOptionsGiven& given, const TGame& game,
+                                               std::span<const std::string> operands,
+                                               std::string_view typed, TCommand& command) {
+  command.Form = EForm::Encode;
+  for (const std::string& text : operands) {
+    if (text == "-") {
+      command.Tickets.push_back(0);
+      continue;
+    }
+    // One CR at the end is a line's end, as for a ticket argument.
+    auto numbers =
+        ParseDraw(game, text.ends_with('\r') ? std::string_view(text).substr(0, text.size() - 1)
+                                             : std::string_view(text));
+    if (const auto* rule = std::get_if<TDrawRule>(&numbers)) {
+      return InvalidDraw(text, game, *rule) + ReadFromFileHint(given.TextForm, typed, text);
+    }
+    command.Tickets.push_back(game.Rank(std::get<std::vector<int>>(numbers).data()));
+  }
+  return std::nullopt;
+}
+
+// The operands of --decode after its mode or game: its tickets, or '-' for
+// standard input's lines. `typed` is the game as typed, for a hint.
+std::optional<std::string> CheckDecodeOperands(const TOptionsGiven& given, const TGame& game,
+                                               std::span<const std::string> operands,
+                                               std::string_view typed, TCommand& command) {
+  command.Form = EForm::Decode;
+  for (const std::string& text : operands) {
+    if (text == "-") {
+      command.Tickets.push_back(0);
+      continue;
+    }
+    const std::uint64_t ticket = ParseTicketArgument(text, game.Range());
+    if (ticket == 0) {
+      return "invalid ticket " + Quoted(text) + " " + TicketRule(game) +
+             ReadFromFileHint(given.TextForm, typed, text);
+    }
+    command.Tickets.push_back(ticket);
+  }
+  return std::nullopt;
+}
+
+// The forms that print text, --decode, --encode and --check: the mode or
+// the game, then the form's operands.
+std::optional<std::string> CheckTextForm(TOptionsGiven& given,
+                                         std::span<const std::string> operands, TCommand& command) {
+  const EOption form = given.TextFormOption;
   std::optional<TGame>& game = given.Game;
-  // Empty operands are dropped, but for the draws of --encode (after its
-  // mode or game), each refused as an empty draw.
-  const bool encode = !given.TextForm.empty() && given.TextFormOption == EOption::Encode;
-  std::vector<std::string> kept_operands;
-  const auto rest = arguments.subspan(after_options);
-  std::copy_if(rest.begin(), rest.end(), std::back_inserter(kept_operands),
-               [&](const std::string& operand) {
-                 return !operand.empty() || (encode && (game || !kept_operands.empty()));
-               });
-  std::span<const std::string> operands = kept_operands;
+  // The game as the user typed it, for a hint.
+  std::string typed = operands.empty() ? std::string() : Retyped(operands[0]);
+  if (game) {
+    typed.clear();
+    for (const std::string& argument : given.GameArguments) {
+      if (!typed.empty()) typed += ' ';
+      typed += Retyped(argument);
+    }
+  } else {
+    if (operands.empty()) {
+      return std::string("expected a mode (L or M), then any ") +
+             (form == EOption::Decode   ? "ticket numbers"
+              : form == EOption::Encode ? "draws"
+                                        : "files");
+    }
+    const TLottery* const lottery = FindLottery(operands[0]);
+    if (lottery == nullptr) return InvalidMode(operands[0]);
+    command.Lottery = lottery;
+    game.emplace(GameOfLottery(*lottery));
+    operands = operands.subspan(1);
+  }
+  std::optional<std::string> refusal;
+  if (form == EOption::Check) {
+    refusal = CheckCheckOperands(given, *game, operands, command);
+  } else if (form == EOption::Encode) {
+    refusal = CheckEncodeOperands(given, *game, operands, typed, command);
+  } else {
+    refusal = CheckDecodeOperands(given, *game, operands, typed, command);
+  }
+  command.Game = std::move(game);
+  return refusal;
+}
 
-  if (!given.TextForm.empty()) {
-    const EOption form = given.TextFormOption;
-    // The game as the user typed it, for a hint.
-    std::string typed = operands.empty() ? std::string() : Retyped(operands[0]);
-    if (game) {
-      typed.clear();
-      for (const std::string& argument : given.GameArguments) {
-        typed += (typed.empty() ? "" : " ") + Retyped(argument);
-      }
-    }
-    if (!game) {
-      if (operands.empty()) {
-        return refuse(std::string("expected a mode (L or M), then any ") +
-                      (form == EOption::Decode   ? "ticket numbers"
-                       : form == EOption::Encode ? "draws"
-                                                 : "files"));
-      }
-      const TLottery* const lottery = FindLottery(operands[0]);
-      if (lottery == nullptr) return refuse(InvalidMode(operands[0]));
-      command.Lottery = lottery;
-      game.emplace(GameOfLottery(*lottery));
-      operands = operands.subspan(1);
-    }
-    if (form == EOption::Check) {
-      command.Form = EForm::Check;
-      auto winning = ParseWinningDraw(*game, given.CheckDraw);
-      if (auto* rule = std::get_if<std::string>(&winning)) {
-        return refuse(InvalidDraw(given.CheckDraw, *game, *rule));
-      }
-      command.Winning = std::get<TWinningDraw>(std::move(winning));
-      // The tier table lists every tier, and the check counts each.
-      const TTiers tiers(*game, command.Winning);
-      if (tiers.TooMany()) {
-        return refuse("cannot check tickets of " + Shortened(game->Name()) + ": it has more than " +
-                      std::to_string(TTiers::kMost) + " tiers, the most a tier table lists");
-      }
-      if (given.AtLeast && !tiers.Find(*given.AtLeast)) {
-        return refuse("invalid tier " + Quoted(*given.AtLeast) + " for " + Shortened(game->Name()) +
-                      " (one the tier table lists, such as " +
-                      tiers.Text(tiers.PrizeOrder().front()) + " or " +
-                      tiers.Text(tiers.PrizeOrder().back()) + ")");
-      }
-      command.LineNumbers = given.LineNumbers;
-      command.AtLeast = std::move(given.AtLeast);
-      command.Files.assign(operands.begin(), operands.end());
-    } else if (form == EOption::Encode) {
-      command.Form = EForm::Encode;
-      for (const std::string& text : operands) {
-        if (text == "-") {
-          command.Tickets.push_back(0);
-          continue;
-        }
-        // One CR at the end is a line's end, as for a ticket argument.
-        auto numbers = ParseDraw(*game, text.ends_with('\r')
-                                            ? std::string_view(text).substr(0, text.size() - 1)
-                                            : std::string_view(text));
-        if (auto* rule = std::get_if<std::string>(&numbers)) {
-          return refuse(InvalidDraw(text, *game, *rule) +
-                        ReadFromFileHint(given.TextForm, typed, text));
-        }
-        command.Tickets.push_back(game->Rank(std::get<std::vector<int>>(numbers).data()));
-      }
-    } else {
-      command.Form = EForm::Decode;
-      for (const std::string& text : operands) {
-        if (text == "-") {
-          command.Tickets.push_back(0);
-          continue;
-        }
-        const std::uint64_t ticket = ParseTicketArgument(text, game->Range());
-        if (ticket == 0) {
-          return refuse("invalid ticket " + Quoted(text) + " " + TicketRule(*game) +
-                        ReadFromFileHint(given.TextForm, typed, text));
-        }
-        command.Tickets.push_back(ticket);
-      }
-    }
-    command.Game = std::move(game);
-    return {std::move(command), {}};
-  }
-
-  // After a game the operands of --decode, --encode and --check are
-  // tickets, draws and files, whatever their first letter; in the main form
-  // a mode there, in the count's place, is refused by its rule.
-  if (game && !operands.empty() && FindLottery(operands[0]) != nullptr) {
-    return refuse(GameAndMode(given.GameOption, operands[0]));
-  }
-  command.Distinct = !given.Distinct.empty();
-  command.Draws = !given.Draws.empty();
-  command.Quiet = given.Quiet;
-  command.LfLines = given.LfLines;
-  if (given.RandomSource && given.SaveSeed) {
-    return refuse("options " + Quoted(given.RandomSourceOption) + " and " +
-                  Quoted(given.SaveSeedOption) +
-                  " exclude each other: a seed from a file is saved already");
-  }
-  if (given.RandomSource && given.SeedText) {
-    return refuse("options " + Quoted(given.SeedTextOption) + " and " +
-                  Quoted(given.RandomSourceOption) + " exclude each other: each gives the seed");
-  }
-  command.RandomSource = std::move(given.RandomSource);
-  command.SaveSeed = std::move(given.SaveSeed);
-  command.SeedText = std::move(given.SeedText);
-  if (given.Wheel || given.Guarantee || given.Effort) {
-    if (auto refusal = CheckWheel(given, operands, command)) return refuse(std::move(*refusal));
-    return {std::move(command), {}};
-  }
+// The main form's operands, COUNT and FILE after a game, or MODE COUNT FILE,
+// and the count that --distinct can take.
+// NOLINTNEXTLINE(misc-no-recursion): through OptionsAfterTheModeHint, one level
+std::optional<std::string> CheckDrawOperands(TOptionsGiven& given,
+                                             std::span<const std::string> operands,
+                                             TCommand& command) {
+  std::optional<TGame>& game = given.Game;
   std::uint64_t range = 0;
   std::string name;
   if (game) {
     if (operands.size() != 2) {
-      return refuse("expected 2 arguments after a game (count, file), got " +
-                    std::to_string(operands.size()) +
-                    OptionsAfterTheModeHint(operands, given.GameArguments));
+      return "expected 2 arguments after a game (count, file), got " +
+             std::to_string(operands.size()) +
+             OptionsAfterTheModeHint(operands, given.GameArguments);
     }
     const auto count = CheckCount(operands[0]);
-    if (!count) return refuse(InvalidCount(operands[0]));
+    if (!count) return InvalidCount(operands[0]);
     command.Run = TRunRequest{0, *count, operands[1]};
     range = game->Range();
     name = Shortened(game->Name());
     command.Game = std::move(game);
   } else {
     TCheckedArguments checked = CheckArguments(operands);
-    if (!checked.Request) return refuse(std::move(checked.Refusal));
+    if (!checked.Request) return std::move(checked.Refusal);
     command.Run = std::move(*checked.Request);
     command.Lottery = FindLottery(operands[0]);
     range = static_cast<std::uint64_t>(command.Run.Range);
     name = std::string(1, command.Lottery->Letter);
   }
   if (command.Distinct && static_cast<std::uint64_t>(command.Run.Count) > range) {
-    return refuse("count " + std::to_string(command.Run.Count) + " is above the " +
-                  std::to_string(range) + " tickets of " + name + ", and " +
-                  Quoted(given.Distinct) + " writes each at most once");
+    return "count " + std::to_string(command.Run.Count) + " is above the " + std::to_string(range) +
+           " tickets of " + name + ", and " + Quoted(given.Distinct) + " writes each at most once";
   }
+  return std::nullopt;
+}
+
+// The forms that write tickets, the main form and the wheel: the options
+// of the run and of its seed, then the form's operands.
+// NOLINTNEXTLINE(misc-no-recursion): through OptionsAfterTheModeHint, one level
+std::optional<std::string> CheckDrawForm(TOptionsGiven& given,
+                                         std::span<const std::string> operands, TCommand& command) {
+  // After a game the operands of --decode, --encode and --check are
+  // tickets, draws and files, whatever their first letter; in the main form
+  // a mode there, in the count's place, is refused by its rule.
+  if (given.Game && !operands.empty() && FindLottery(operands[0]) != nullptr) {
+    return GameAndMode(given.GameOption, operands[0]);
+  }
+  command.Distinct = !given.Distinct.empty();
+  command.Draws = !given.Draws.empty();
+  command.Quiet = given.Quiet;
+  command.LfLines = given.LfLines;
+  if (given.RandomSource && given.SaveSeed) {
+    return "options " + Quoted(given.RandomSourceOption) + " and " + Quoted(given.SaveSeedOption) +
+           " exclude each other: a seed from a file is saved already";
+  }
+  if (given.RandomSource && given.SeedText) {
+    return "options " + Quoted(given.SeedTextOption) + " and " + Quoted(given.RandomSourceOption) +
+           " exclude each other: each gives the seed";
+  }
+  command.RandomSource = std::move(given.RandomSource);
+  command.SaveSeed = std::move(given.SaveSeed);
+  command.SeedText = std::move(given.SeedText);
+  if (given.Wheel || given.Guarantee || given.Effort) return CheckWheel(given, operands, command);
+  return CheckDrawOperands(given, operands, command);
+}
+
+}  // namespace
+
+// NOLINTNEXTLINE(misc-no-recursion): through OptionsAfterTheModeHint, one level
+TCheckedCommand CheckCommandLine(std::span<const std::string> arguments, bool slash_help) {
+  const auto refuse = [](std::string why) { return TCheckedCommand{std::nullopt, std::move(why)}; };
+  TOptionsGiven given;
+  std::size_t after_options = 0;
+  if (auto refusal = ScanOptions(arguments, slash_help, given, after_options)) {
+    return refuse(std::move(*refusal));
+  }
+  if (auto refusal = ExcludedOptions(arguments, given)) return refuse(std::move(*refusal));
+  TCommand command;
+  if (!given.Help.empty() || !given.Version.empty()) {
+    command.Form = !given.Help.empty() ? EForm::Help : EForm::Version;
+    return {std::move(command), {}};
+  }
+  // Empty operands are dropped, but for the draws of --encode (after its
+  // mode or game), each refused as an empty draw.
+  const bool encode = !given.TextForm.empty() && given.TextFormOption == EOption::Encode;
+  std::vector<std::string> operands;
+  const auto rest = arguments.subspan(after_options);
+  std::copy_if(rest.begin(), rest.end(), std::back_inserter(operands),
+               [&](const std::string& operand) {
+                 return !operand.empty() || (encode && (given.Game || !operands.empty()));
+               });
+  auto refusal = given.TextForm.empty() ? CheckDrawForm(given, operands, command)
+                                        : CheckTextForm(given, operands, command);
+  if (refusal) return refuse(std::move(*refusal));
   return {std::move(command), {}};
 }
 

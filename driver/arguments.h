@@ -41,9 +41,9 @@ std::string TicketRule(const TGame& game);
 
 // A diagnostic that refuses the draw `text` of `game` for breaking `rule`:
 // "invalid draw '1 2 3' for L: a draw has 6 numbers, this one 3".
-std::string InvalidDraw(std::string_view text, const TGame& game, std::string_view rule);
+std::string InvalidDraw(std::string_view text, const TGame& game, const TDrawRule& rule);
 // The same for a text already shown as a diagnostic shows it, quoted.
-std::string InvalidDrawShown(std::string_view quoted, const TGame& game, std::string_view rule);
+std::string InvalidDrawShown(std::string_view quoted, const TGame& game, const TDrawRule& rule);
 
 struct TRunRequest {
   std::int32_t Range = 0;  // tickets are drawn from 1..Range; 0 for a game

@@ -1,8 +1,7 @@
-// Passing a run's output on in blocks, and the counter's first text.
+// Passing a run's output on in blocks.
 #include "driver/block_writer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 namespace ticketgen {
@@ -49,13 +48,6 @@ void TBlockWriter::Close() {
   Flush();
   const TIoStatus closed = sink_->Close();
   if (!status_.Failed()) status_ = closed;
-}
-
-TCounterText::TCounterText(std::uint32_t start) {
-  char* end = text_.data();
-  if (start > 0) end = std::to_chars(end, end + 10, start).ptr;
-  *end++ = '\r';
-  size_ = static_cast<std::size_t>(end - text_.data());
 }
 
 }  // namespace ticketgen

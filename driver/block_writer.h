@@ -5,12 +5,7 @@
 // that failure.
 #pragma once
 
-#include <array>
-#include <bit>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
-#include <string_view>
 #include <vector>
 
 #include "driver/io_error.h"
@@ -83,62 +78,6 @@ class TBlockWriter {
   // Where the bytes held are passed on: a block past the buffer's start, a
   // byte when immediate, the start itself once failed at the start.
   const char* pass_on_end_ = buffer_.data() + kBlockSize;
-};
-
-// The running counter's text, the count and a carriage return ("17\r"),
-// counted up digit by digit with a carry.
-class TCounterText {
- public:
-  // The most bytes the text takes: ten digits and CR.
-  static constexpr std::size_t kMaxSize = 11;
-
-  // The text of `start`; 0 gives the empty text before the first count.
-  explicit TCounterText(std::uint32_t start = 0);
-
-  void Increment() {
-    std::size_t at = size_ - 1;  // past the last digit, on the CR
-    if (at > 0 && text_[at - 1] != '9') {
-      // Nine steps in ten: one more in the last digit, added to the whole
-      // word that holds it, which Write then copies as it was stored.
-      const std::size_t word_at = (at - 1) & ~std::size_t{7};
-      std::uint64_t word = 0;
-      std::memcpy(&word, text_.data() + word_at, sizeof word);
-      const std::size_t byte = (at - 1) & 7;
-      word +=
-          std::uint64_t{1} << (8 * (std::endian::native == std::endian::little ? byte : 7 - byte));
-      std::memcpy(text_.data() + word_at, &word, sizeof word);
-      return;
-    }
-    while (at > 0 && text_[at - 1] == '9') text_[--at] = '0';
-    if (at > 0) {
-      ++text_[at - 1];
-      return;
-    }
-    // All nines, or nothing yet: one digit more, a 1 in front.
-    for (std::size_t i = size_; i > 0; --i) text_[i] = text_[i - 1];
-    text_[0] = '1';
-    ++size_;
-  }
-
-  // Writes the text at `out`, which has room for 16 bytes, in whole words,
-  // each as Increment stored it: the second only for a count of eight
-  // digits or more.
-  char* Write(char* out) const {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text_.data(), sizeof word);
-    std::memcpy(out, &word, sizeof word);
-    if (size_ > sizeof word) {
-      std::memcpy(&word, text_.data() + sizeof word, sizeof word);
-      std::memcpy(out + sizeof word, &word, sizeof word);
-    }
-    return out + size_;
-  }
-
-  [[nodiscard]] std::string_view View() const { return {text_.data(), size_}; }
-
- private:
-  alignas(8) std::array<char, 16> text_{'\r'};
-  std::size_t size_ = 1;
 };
 
 }  // namespace ticketgen

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ticketgen {
@@ -81,6 +82,45 @@ TEST(WriteDecimalLine, WideNumbersMatchToChars) {
   EXPECT_EQ(DecimalForm(10000000000), EDecimalForm::Sixteen);
   EXPECT_EQ(DecimalForm(9999999999999999), EDecimalForm::Sixteen);
   EXPECT_EQ(DecimalForm(10000000000000000), EDecimalForm::TwentyFour);
+}
+
+TEST(TCounterText, CountsUpWithACarry) {
+  struct Case {
+    std::uint32_t start;
+    std::vector<std::string> next;  // the texts after each increment
+  };
+  const Case cases[] = {
+      {0, {"1\r", "2\r", "3\r"}},
+      {8, {"9\r", "10\r", "11\r"}},
+      {9999998, {"9999999\r", "10000000\r", "10000001\r"}},
+      {99, {"100\r", "101\r"}},
+      {1999, {"2000\r"}},
+      {999999999, {"1000000000\r"}},
+      {2147483645, {"2147483646\r", "2147483647\r"}},
+  };
+  for (const Case& c : cases) {
+    TCounterText counter(c.start);
+    for (const std::string& expected : c.next) {
+      counter.Increment();
+      EXPECT_EQ(counter.View(), expected) << "counting on from " << c.start;
+      std::array<char, 16> written{};
+      EXPECT_EQ(std::string_view(written.data(), counter.Write(written.data())), expected)
+          << "counting on from " << c.start;
+    }
+  }
+  // Every step from nothing to past 10^5: each carry, and the plain steps
+  // after each.
+  TCounterText counter;
+  std::array<char, 10> digits{};
+  for (std::uint32_t count = 1; count <= 123456; ++count) {
+    counter.Increment();
+    const std::string expected(digits.data(),
+                               std::to_chars(digits.data(), digits.data() + 10, count).ptr);
+    ASSERT_EQ(counter.View(), expected + "\r");
+    // Written as it reads, in one fixed-size copy.
+    std::array<char, 16> written{};
+    ASSERT_EQ(std::string_view(written.data(), counter.Write(written.data())), counter.View());
+  }
 }
 
 }  // namespace

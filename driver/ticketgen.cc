@@ -1,3 +1,5 @@
+// The tool's main sequence: the command line read, and each form run
+// with its sinks and sources.
 #include "driver/ticketgen.h"
 
 #include <algorithm>
@@ -14,18 +16,18 @@
 #include <variant>
 #include <vector>
 
-#include "CryptAPI2/crypt_api2.h"
 #include "driver/arguments.h"
 #include "driver/check_stream.h"
 #include "driver/command_line.h"
 #include "driver/decode_stream.h"
 #include "driver/quote.h"
 #include "driver/run.h"
+#include "driver/seed_file.h"
+#include "driver/sinks.h"
 #include "driver/text_output.h"
 #include "driver/ticket_text.h"
 #include "driver/version.h"
 #include "game/game.h"
-#include "hash/seed_text.h"
 #include "platform/platform.h"
 #include "wheel/wheel.h"
 
@@ -146,52 +148,6 @@ constexpr std::string_view kHelp =
 constexpr std::string_view kVersion =
     "ticketgen " TICKETGEN_VERSION "\n" TICKETGEN_COPYRIGHT ", under the MIT License.\n";
 
-// Writes to a handle: the output file, which its writer closes at the
-// end, or standard output, which is flushed and left open, and every write
-// to which fails when it was closed at start-up. One class for both, the
-// tool's only sink, so that the compiler can call its write function
-// directly behind a check of the table of virtual functions.
-class THandleSink final : public TWriteSink {
- public:
-  // The output file.
-  explicit THandleSink(platform::TFileHandle handle) : handle_(handle), open_(true), owned_(true) {}
-  // Standard output.
-  explicit THandleSink(platform::EStandardOutput state)
-      : handle_(platform::StandardOutput()),
-        open_(state == platform::EStandardOutput::Open),
-        owned_(false) {}
-  TIoStatus Write(const char* data, std::size_t size) override {
-    return open_ ? TIoStatus{platform::WriteAll(handle_, data, size)} : kStdoutNotOpen;
-  }
-  TIoStatus Close() override {
-    return owned_ ? TIoStatus{platform::CloseFile(handle_)} : TIoStatus{};
-  }
-
- private:
-  platform::TFileHandle handle_;
-  bool open_;
-  bool owned_;
-};
-
-// Standard input for the decode form: when it was closed at start-up,
-// reading it fails.
-class TStandardInput final : public TByteSource {
- public:
-  explicit TStandardInput(bool closed) : closed_(closed) {}
-  TRead Read(char* data, std::size_t size) override {
-    TRead read;
-    if (closed_) {
-      read.Status = kStdinNotOpen;
-      return read;
-    }
-    read.Status = {platform::ReadSome(platform::StandardInput(), data, size, &read.Size)};
-    return read;
-  }
-
- private:
-  bool closed_;
-};
-
 void WriteStandardError(std::string_view text) { platform::WriteStandardErrorText(text); }
 
 }  // namespace
@@ -305,23 +261,6 @@ int RunDecodeOrEncode(const TCommand& command, platform::EStandardOutput standar
   }
   return 0;
 }
-
-// An input file of --check.
-class TFileInput final : public TByteSource {
- public:
-  explicit TFileInput(platform::TFileHandle handle) : handle_(handle) {}
-  TFileInput(const TFileInput&) = delete;
-  TFileInput& operator=(const TFileInput&) = delete;
-  ~TFileInput() override { (void)platform::CloseFile(handle_); }
-  TRead Read(char* data, std::size_t size) override {
-    TRead read;
-    read.Status = {platform::ReadSome(handle_, data, size, &read.Size)};
-    return read;
-  }
-
- private:
-  platform::TFileHandle handle_;
-};
 
 // "; to check one ticket: echo 72161523 | ticketgen --check "..." L" when
 // the file `name`, which does not exist, reads as a ticket or a draw of the
@@ -444,91 +383,44 @@ std::optional<std::string> OpenOutputs(const TCommand& command,
   return std::nullopt;
 }
 
-// Reads a seed's bytes from the file `name`, or says why it cannot.
-std::optional<std::string> ReadSeed(const std::string& name,
-                                    std::array<std::uint8_t, kIsaacSeedBytes>& seed) {
-  platform::TFileHandle handle{};
-  if (const int error = platform::OpenInputFile(name, &handle)) {
-    return "cannot open the random source " + Quoted(name) + ": " + platform::ErrorText(error);
-  }
-  std::size_t filled = 0;
-  int error = 0;
-  while (filled < seed.size()) {
-    std::size_t got = 0;
-    error = platform::ReadSome(handle, reinterpret_cast<char*>(seed.data()) + filled,
-                               seed.size() - filled, &got);
-    if (error != 0 || got == 0) break;
-    filled += got;
-  }
-  (void)platform::CloseFile(handle);
-  if (error != 0) {
-    return "cannot read the random source " + Quoted(name) + ": " + platform::ErrorText(error);
-  }
-  if (filled < seed.size()) {
-    return "the random source " + Quoted(name) + " holds " + std::to_string(filled) +
-           " bytes, fewer than the " + std::to_string(seed.size()) + " a seed takes";
-  }
-  return std::nullopt;
-}
+// Writes the run to the outputs opened, and ends it as a failure or a
+// request to stop demands: the exit status, or nothing after a whole run
+// that nothing asked to stop. The file `seed_file` names, if any, goes
+// first when FILE, a standard output that was closed, took no ticket.
+std::optional<int> WriteRun(TRun& run, TIsaacState& state, const TOutputs& outputs,
+                            platform::EStandardOutput standard_output, const char* argv0,
+                            const std::string* seed_file) {
+  THandleSink file_sink(outputs.File);
+  THandleSink stdout_file_sink(standard_output);
+  TWriteSink* file_target = &file_sink;
+  if (outputs.FileIsStdout) file_target = &stdout_file_sink;
+  const TRunOutput file{*file_target, outputs.FileIsDevice, outputs.FileStatus};
+  THandleSink stdout_sink(standard_output);
+  const TRunOutput console{stdout_sink, outputs.StdoutIsDevice, outputs.StdoutStatus};
 
-// Writes a seed's bytes to the new file `name`, or says why it cannot.
-std::optional<std::string> SaveSeed(const std::string& name,
-                                    const std::array<std::uint8_t, kIsaacSeedBytes>& seed) {
-  platform::TFileHandle handle{};
-  if (const int error = platform::CreateNewPrivateFile(name, &handle)) {
-    return "cannot create the seed file " + Quoted(name) + ": " + platform::ErrorText(error);
+  const auto failure = run.Write(state, file, outputs.CounterShown ? &console : nullptr);
+  const int request_to_stop = platform::StopRequest();
+  if (failure && outputs.FileStatus.Failed() && seed_file != nullptr) {
+    (void)platform::RemoveFile(*seed_file);
   }
-  int error = platform::WriteAll(handle, reinterpret_cast<const char*>(seed.data()), seed.size());
-  const int closed = platform::CloseFile(handle);
-  if (error == 0) error = closed;
-  if (error == 0) return std::nullopt;
-  // A seed cut short repeats no run: it goes, so that nothing is written.
-  (void)platform::RemoveFile(name);
-  return "cannot write the seed file " + Quoted(name) + ": " + platform::ErrorText(error);
-}
-
-// Seeds `state` from the system's cryptographic source, from the file
-// --random-source names, or from the text of --seed-text; with --save-seed,
-// writes the seed's bytes to its file first; says why when it cannot.
-std::optional<std::string> Seed(const TCommand& command, TIsaacState& state) {
-  if (command.RandomSource) {
-    std::array<std::uint8_t, kIsaacSeedBytes> seed{};
-    if (auto refusal = ReadSeed(*command.RandomSource, seed)) return refusal;
-    IsaacSeedFromBytes(state, seed);
-    return std::nullopt;
-  }
-  if (command.SaveSeed || command.SeedText) {
-    // Written as --random-source reads it, and read back the same way.
-    std::array<std::uint8_t, kIsaacSeedBytes> seed{};
-    if (command.SeedText) {
-      SeedFromText(*command.SeedText, seed);
-    } else if (!FillSystemRandom(seed.data(), static_cast<std::int32_t>(seed.size()))) {
-      return "the system's cryptographic random source failed";
+  if (failure) {
+    // A write that a request to stop gave up on (its reader takes nothing
+    // more) ends the run by the request, as if the write had not waited.
+    if (request_to_stop != 0 && !failure->Status().OwnCode &&
+        platform::IsGivenUp(failure->Status().Code)) {
+      return platform::EndAfterStopRequest(request_to_stop);
     }
-    if (command.SaveSeed) {
-      if (auto refusal = SaveSeed(*command.SaveSeed, seed)) return refusal;
+    // Tickets into a pipe whose reader has gone end as any filter ends
+    // there; a counter's pipe, and every other failure, are reported.
+    if (outputs.FileIsStdout && failure->Site() != ECheckSite::StdoutWrite &&
+        !failure->Status().OwnCode && platform::IsBrokenPipe(failure->Status().Code)) {
+      return platform::EndAfterBrokenPipe();
     }
-    IsaacSeedFromBytes(state, seed);
-    return std::nullopt;
+    WriteStandardError(FatalReport(platform::ModuleName(argv0), *failure));
+    return request_to_stop != 0 ? platform::EndAfterStopRequest(request_to_stop) : 1;
   }
-  if (!IsaacSeedFromSystem(state)) return "the system's cryptographic random source failed";
+  if (request_to_stop != 0) return platform::EndAfterStopRequest(request_to_stop);
   return std::nullopt;
-}
-
-// Why the run is refused when the seed's file and FILE are one file, which
-// the tickets would overwrite: the seed --save-seed keeps, or the one
-// --random-source repeats. Nothing, when they are two.
-std::optional<std::string> SeedInTheTicketFile(const TCommand& command) {
-  const std::optional<std::string>& seed =
-      command.SaveSeed ? command.SaveSeed : command.RandomSource;
-  if (!seed) return std::nullopt;
-  const std::string& file = command.Run.FileName;
-  if (file == "-" ? !platform::IsStandardOutputFile(*seed) : !platform::IsSameFile(*seed, file)) {
-    return std::nullopt;
-  }
-  return std::string(command.SaveSeed ? "the seed file " : "the random source ") + Quoted(*seed) +
-         " and the ticket file " + Quoted(file) + (file == "-" ? " (standard output)" : "") +
-         " are one file: the tickets would overwrite the seed";
 }
 
 int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, const char* argv0) {
@@ -587,35 +479,9 @@ int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, 
     WriteStandardError(Diagnostic(*cannot));
     return 1;
   }
-  THandleSink file_sink(outputs.File);
-  THandleSink stdout_file_sink(standard_output);
-  TWriteSink* file_target = &file_sink;
-  if (outputs.FileIsStdout) file_target = &stdout_file_sink;
-  const TRunOutput file{*file_target, outputs.FileIsDevice, outputs.FileStatus};
-  THandleSink stdout_sink(standard_output);
-  const TRunOutput console{stdout_sink, outputs.StdoutIsDevice, outputs.StdoutStatus};
-
-  const auto failure = run.Write(state, file, outputs.CounterShown ? &console : nullptr);
-  const int request_to_stop = platform::StopRequest();
-  // FILE, a standard output that was closed, took no ticket: no run.
-  if (failure && outputs.FileStatus.Failed()) no_run();
-  if (failure) {
-    // A write that a request to stop gave up on (its reader takes nothing
-    // more) ends the run by the request, as if the write had not waited.
-    if (request_to_stop != 0 && !failure->Status().OwnCode &&
-        platform::IsGivenUp(failure->Status().Code)) {
-      return platform::EndAfterStopRequest(request_to_stop);
-    }
-    // Tickets into a pipe whose reader has gone end as any filter ends
-    // there; a counter's pipe, and every other failure, are reported.
-    if (outputs.FileIsStdout && failure->Site() != ECheckSite::StdoutWrite &&
-        !failure->Status().OwnCode && platform::IsBrokenPipe(failure->Status().Code)) {
-      return platform::EndAfterBrokenPipe();
-    }
-    WriteStandardError(FatalReport(platform::ModuleName(argv0), *failure));
-    return request_to_stop != 0 ? platform::EndAfterStopRequest(request_to_stop) : 1;
-  }
-  return request_to_stop != 0 ? platform::EndAfterStopRequest(request_to_stop) : 0;
+  // A seed saved is kept only for a run that has its ticket file.
+  const std::string* seed_file = command.SaveSeed ? &*command.SaveSeed : nullptr;
+  return WriteRun(run, state, outputs, standard_output, argv0, seed_file).value_or(0);
 }
 
 // The tickets of a wheel: the first pool's numbers as placed, each further
@@ -695,28 +561,9 @@ int RunWheel(const TCommand& command, platform::EStandardOutput standard_output,
     WriteStandardError(Diagnostic(*refusal));
     return 1;
   }
-  THandleSink file_sink(outputs.File);
-  THandleSink stdout_file_sink(standard_output);
-  TWriteSink* file_target = &file_sink;
-  if (outputs.FileIsStdout) file_target = &stdout_file_sink;
-  const TRunOutput file{*file_target, outputs.FileIsDevice, outputs.FileStatus};
-  THandleSink stdout_sink(standard_output);
-  const TRunOutput console{stdout_sink, outputs.StdoutIsDevice, outputs.StdoutStatus};
-  const auto failure = run.Write(state, file, outputs.CounterShown ? &console : nullptr);
-  const int request_to_stop = platform::StopRequest();
-  if (failure) {
-    if (request_to_stop != 0 && !failure->Status().OwnCode &&
-        platform::IsGivenUp(failure->Status().Code)) {
-      return platform::EndAfterStopRequest(request_to_stop);
-    }
-    if (outputs.FileIsStdout && failure->Site() != ECheckSite::StdoutWrite &&
-        !failure->Status().OwnCode && platform::IsBrokenPipe(failure->Status().Code)) {
-      return platform::EndAfterBrokenPipe();
-    }
-    WriteStandardError(FatalReport(platform::ModuleName(argv0), *failure));
-    return request_to_stop != 0 ? platform::EndAfterStopRequest(request_to_stop) : 1;
+  if (const auto status = WriteRun(run, state, outputs, standard_output, argv0, nullptr)) {
+    return *status;
   }
-  if (request_to_stop != 0) return platform::EndAfterStopRequest(request_to_stop);
   if (command.Quiet) return 0;
   const std::string report = WheelReport(shape, wheel.Count(), statistics, "\n");
   if (outputs.FileIsStdout) {

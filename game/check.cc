@@ -14,12 +14,6 @@ namespace {
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
 
-// " in pool 2" where the game has more pools than one, else nothing.
-std::string InPool(const TGame& game, std::size_t pool) {
-  if (game.Pools().size() == 1) return {};
-  return " in pool " + std::to_string(pool + 1);
-}
-
 // C(n, k), for counts known to fit.
 std::uint64_t Binomial(int n, int k) {
   bool too_many = false;
@@ -151,49 +145,14 @@ bool TDrawText::End(bool whole) {
   return broken_ == EBreak::None;
 }
 
-std::string TDrawText::Rule() const {
-  const std::vector<TPool>& pools = game_.Pools();
-  const std::string in_pool = InPool(game_, broken_pool_);
-  const TPool& pool = pools[std::min(broken_pool_, pools.size() - 1)];
-  switch (broken_) {
-    case EBreak::None:
-      break;
-    case EBreak::Pools:
-      return "a draw has " + std::to_string(pools.size()) +
-             (pools.size() == 1 ? " pool" : " pools joined by '+'") + ", this one " +
-             std::to_string(broken_count_);
-    case EBreak::Character:
-      return extras_allowed_
-                 ? "a draw is numbers separated by blanks or commas, pools by '+', extras after '/'"
-                 : "a draw is numbers separated by blanks or commas, pools by '+'";
-    case EBreak::Range:
-      return "each number lies in 1.." + std::to_string(pool.Size) + in_pool;
-    case EBreak::Count:
-      return "a draw has " + std::to_string(pool.Drawn) + " numbers" + in_pool + ", this one " +
-             std::to_string(broken_count_);
-    case EBreak::Extras:
-      if (pool.Size == pool.Drawn) {
-        return "a draw has no extra numbers" + in_pool + ": all " + std::to_string(pool.Size) +
-               " are drawn";
-      }
-      return "a draw has 1 to " + std::to_string(pool.Size - pool.Drawn) +
-             " extra numbers after '/'" + in_pool + ", this one " + std::to_string(broken_count_);
-    case EBreak::Slash:
-      return "the extra numbers follow a single '/'" + in_pool;
-    case EBreak::Twice:
-      return "no number is drawn twice" + in_pool;
-  }
-  return {};
-}
-
-std::variant<std::vector<int>, std::string> ParseDraw(const TGame& game, std::string_view text) {
+std::variant<std::vector<int>, TDrawRule> ParseDraw(const TGame& game, std::string_view text) {
   TDrawText draw(game, false);
   draw.Add(text);
   if (!draw.End()) return draw.Rule();
   return draw.Numbers();
 }
 
-std::variant<TWinningDraw, std::string> ParseWinningDraw(const TGame& game, std::string_view text) {
+std::variant<TWinningDraw, TDrawRule> ParseWinningDraw(const TGame& game, std::string_view text) {
   TDrawText draw(game, true);
   draw.Add(text);
   if (!draw.End()) return draw.Rule();

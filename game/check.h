@@ -18,6 +18,16 @@
 
 namespace ticketgen {
 
+// The rule the text of a draw breaks, and the values its diagnostic shows.
+struct TDrawRule {
+  enum class EBreak : std::uint8_t { None, Pools, Character, Range, Count, Extras, Slash, Twice };
+  EBreak Broken = EBreak::None;
+  std::size_t Pool = 0;   // the pool it breaks in, from 0
+  std::size_t Count = 0;  // what the text has: pools, main numbers or extras
+  bool Extras = false;    // whether the text may give extras
+  bool operator==(const TDrawRule&) const = default;
+};
+
 // A draw of a game as text, read in pieces of any size in constant memory:
 // each pool's numbers in any order, separated by blanks (spaces and tabs)
 // and/or commas, the pools separated by '+' ("3 11 17 25 38 44",
@@ -52,10 +62,12 @@ class TDrawText {
   [[nodiscard]] const std::vector<int>& Numbers() const { return numbers_; }
   [[nodiscard]] const std::vector<std::vector<int>>& Extras() const { return extras_; }
   // After End, for a text that is none: the rule it breaks.
-  [[nodiscard]] std::string Rule() const;
+  [[nodiscard]] TDrawRule Rule() const {
+    return {broken_, broken_pool_, broken_count_, extras_allowed_};
+  }
 
  private:
-  enum class EBreak { None, Pools, Character, Range, Count, Extras, Slash, Twice };
+  using EBreak = TDrawRule::EBreak;
 
   void Number(char digit);
   void EndNumber();
@@ -82,7 +94,7 @@ class TDrawText {
 
 // Reads a ticket's draw of `game` (TDrawText without extras): the numbers,
 // or the rule the text breaks.
-std::variant<std::vector<int>, std::string> ParseDraw(const TGame& game, std::string_view text);
+std::variant<std::vector<int>, TDrawRule> ParseDraw(const TGame& game, std::string_view text);
 
 // A winning draw: each pool's main numbers and its extras.
 struct TWinningDraw {
@@ -91,7 +103,7 @@ struct TWinningDraw {
 };
 
 // Reads a winning draw of `game` (TDrawText with extras).
-std::variant<TWinningDraw, std::string> ParseWinningDraw(const TGame& game, std::string_view text);
+std::variant<TWinningDraw, TDrawRule> ParseWinningDraw(const TGame& game, std::string_view text);
 
 // The tiers a ticket of a game can reach against a winning draw. In a pool
 // without extras a ticket's tier is its count of matches m; in a pool with

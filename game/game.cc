@@ -12,7 +12,6 @@
 #include <span>
 #include <utility>
 
-#include "driver/quote.h"
 #include "game/pool_table.h"
 
 namespace ticketgen {
@@ -219,8 +218,7 @@ char* TGame::WriteNumbers(std::uint64_t ticket, int* numbers, char* out) const {
   return at;
 }
 
-std::variant<TGame, std::string> ParseGame(std::string_view text) {
-  const std::string invalid = "invalid game " + Quoted(text) + ": ";
+std::variant<TGame, EGameRule> ParseGame(std::string_view text) {
   std::vector<TPool> pools;
   std::uint64_t range = 1;
   std::string_view rest = text;
@@ -232,15 +230,15 @@ std::variant<TGame, std::string> ParseGame(std::string_view text) {
     const auto size =
         slash == std::string_view::npos ? std::nullopt : PoolNumber(piece.substr(slash + 1));
     if (!drawn || !size) {
-      return invalid + "a game is one or more pools K/N joined by '+', such as 6/49 or 5/50+2/12";
+      return EGameRule::Shape;
     }
     if (*drawn < 1 || *drawn > *size || *size > kMaxPoolSize) {
-      return invalid + "a pool K/N needs 1 <= K <= N <= 999";
+      return EGameRule::Bounds;
     }
     bool too_many = false;
     const std::uint64_t draws = CountOfDraws(*drawn, *size, &too_many);
     if (too_many || range > kMaxRange / draws) {
-      return invalid + "a game has at most 18446744073709551615 (2^64 - 1) tickets";
+      return EGameRule::Tickets;
     }
     range *= draws;
     pools.push_back({*drawn, *size});

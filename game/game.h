@@ -125,11 +125,17 @@ class TGame {
   std::size_t max_line_ = 0;
 };
 
+// The rule the text of a game breaks.
+enum class EGameRule : std::uint8_t {
+  Shape,    // one or more pools K/N joined by '+'
+  Bounds,   // 1 <= K <= N <= kMaxPoolSize in each pool
+  Tickets,  // at most 2^64 - 1 tickets in all
+};
+
 // Reads GAME: one or more pools K/N joined by '+', K and N decimal (leading
 // zeros allowed), 1 <= K <= N <= kMaxPoolSize, and at most 2^64 - 1 tickets
-// in all. Either the game or the diagnostic that refuses it, naming the
-// rule it breaks.
-std::variant<TGame, std::string> ParseGame(std::string_view text);
+// in all. Either the game or the first rule it breaks.
+std::variant<TGame, EGameRule> ParseGame(std::string_view text);
 
 // The game of a built-in lottery, named by its letter: the same numbering,
 // and the lottery's own words, the top 24 bits of one (v = word >> 8).

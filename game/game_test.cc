@@ -20,8 +20,8 @@ namespace {
 
 TGame Game(std::string_view text) {
   auto parsed = ParseGame(text);
-  if (auto* refusal = std::get_if<std::string>(&parsed)) {
-    ADD_FAILURE() << *refusal;
+  if (const auto* rule = std::get_if<EGameRule>(&parsed)) {
+    ADD_FAILURE() << text << " breaks rule " << static_cast<int>(*rule);
     return TGame("1/1", {{1, 1}});
   }
   return std::get<TGame>(std::move(parsed));
@@ -30,12 +30,12 @@ TGame Game(std::string_view text) {
 TEST(ParseGame, AcceptedAndRefused) {
   struct Case {
     std::string_view text;
-    std::uint64_t range;  // 0: refused, with `rule` in the diagnostic
-    std::string_view rule = {};
+    std::uint64_t range;  // 0: refused, for breaking `rule`
+    EGameRule rule = EGameRule::Shape;
   };
-  const std::string_view shape = "a game is one or more pools K/N joined by '+'";
-  const std::string_view bounds = "a pool K/N needs 1 <= K <= N <= 999";
-  const std::string_view size = "a game has at most 18446744073709551615 (2^64 - 1) tickets";
+  const EGameRule shape = EGameRule::Shape;
+  const EGameRule bounds = EGameRule::Bounds;
+  const EGameRule size = EGameRule::Tickets;
   const Case cases[] = {
       {"6/49", 13983816},
       {"5/42", 850668},
@@ -88,14 +88,14 @@ TEST(ParseGame, AcceptedAndRefused) {
     const auto parsed = ParseGame(c.text);
     if (c.range != 0) {
       const auto* game = std::get_if<TGame>(&parsed);
-      ASSERT_NE(game, nullptr) << c.text << ": " << std::get<std::string>(parsed);
+      ASSERT_NE(game, nullptr) << c.text << ": rule "
+                               << static_cast<int>(std::get<EGameRule>(parsed));
       EXPECT_EQ(game->Range(), c.range) << c.text;
       EXPECT_EQ(game->Name(), c.text);
     } else {
-      const auto* refusal = std::get_if<std::string>(&parsed);
-      ASSERT_NE(refusal, nullptr) << c.text << " was accepted";
-      EXPECT_EQ(refusal->substr(0, 14), "invalid game '") << *refusal;
-      EXPECT_NE(refusal->find(c.rule), std::string::npos) << c.text << ": " << *refusal;
+      const auto* rule = std::get_if<EGameRule>(&parsed);
+      ASSERT_NE(rule, nullptr) << c.text << " was accepted";
+      EXPECT_EQ(*rule, c.rule) << c.text;
     }
   }
 }

@@ -1,3 +1,5 @@
+// The command line's check: the options scanned, the options that exclude
+// each other, then each form's operands, in the order the tool refuses them.
 #include "driver/arguments.h"
 
 #include <algorithm>

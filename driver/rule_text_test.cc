@@ -1,3 +1,4 @@
+// Tests of the diagnostics' wording of the rules a game or a draw breaks.
 #include "driver/rule_text.h"
 
 #include <gtest/gtest.h>

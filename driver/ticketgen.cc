@@ -411,9 +411,10 @@ std::optional<int> WriteRun(TRun& run, TIsaacState& state, const TOutputs& outpu
       return platform::EndAfterStopRequest(request_to_stop);
     }
     // Tickets into a pipe whose reader has gone end as any filter ends
-    // there; a counter's pipe, and every other failure, are reported.
-    if (outputs.FileIsStdout && failure->Site() != ECheckSite::StdoutWrite &&
-        !failure->Status().OwnCode && platform::IsBrokenPipe(failure->Status().Code)) {
+    // there (with FILE '-' no counter is shown); a counter's pipe, and
+    // every other failure, are reported.
+    if (outputs.FileIsStdout && !failure->Status().OwnCode &&
+        platform::IsBrokenPipe(failure->Status().Code)) {
       return platform::EndAfterBrokenPipe();
     }
     WriteStandardError(FatalReport(platform::ModuleName(argv0), *failure));

@@ -177,7 +177,7 @@ def greedy_cover(v, k, t, p):
 def fixtures():
     cases = []
     for v, k, t, p in [(7, 3, 2, 2), (8, 4, 3, 3), (9, 4, 2, 3), (10, 5, 3, 4), (8, 5, 4, 4),
-                       (9, 3, 2, 2), (10, 4, 2, 4)]:
+                       (9, 3, 2, 2), (10, 4, 2, 4), (7, 4, 4, 4), (6, 3, 3, 3)]:
         points = list(range(v))
         cover = greedy_cover(v, k, t, p)
         cases.append(("a plain cover", v, k, t, p, cover))

@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <numeric>
+#include <span>
 
 #include "wheel/combinations.h"
 
@@ -314,6 +315,18 @@ std::uint64_t AttemptWork(std::uint64_t sets, std::uint32_t effort) {
 
 std::optional<TTickets> FindWheel(const TWheelShape& shape, std::uint32_t effort,
                                   TWheelRandom& random, const TSearchObserver& observer) {
+  if (shape.Matched == shape.TicketSize) {
+    // "K if K": a draw of K is matched in K by itself alone, so every K of
+    // the points is a ticket, and they are the wheel: nothing to search.
+    TTickets every{shape.TicketSize, {}};
+    ForEachCombination(Size(shape.Points), Size(shape.TicketSize),
+                       [&](std::span<const std::size_t> set) {
+                         for (const std::size_t point : set) {
+                           every.Points.push_back(static_cast<int>(point));
+                         }
+                       });
+    return every;
+  }
   TWork work(observer);
   TPlanner planner(shape, effort, random, work);
   if (!planner.Settle()) return std::nullopt;
@@ -383,9 +396,50 @@ class TSubsetWalk {
   std::vector<int> most_;  // by point chosen: the most points a ticket has of the set up to it
 };
 
+// For a wheel "K if K", whose draws are met only by tickets equal to them:
+// by rank of each set of K of the points (TSetRanks), whether a ticket is
+// that set. A ticket with a point twice, or one past V, is none of them.
+std::vector<std::uint8_t> TicketsByRank(const TWheelShape& shape, const TTickets& tickets) {
+  const TSetRanks ranks(shape.Points, shape.TicketSize);
+  std::vector<std::uint8_t> held(static_cast<std::size_t>(ranks.Count()), 0);
+  const std::size_t k = Size(shape.TicketSize);
+  std::vector<int> ticket(k);
+  for (std::size_t t = 0; t < tickets.Count(); ++t) {
+    const auto first = tickets.Points.begin() + static_cast<std::ptrdiff_t>(t * k);
+    std::copy(first, first + static_cast<std::ptrdiff_t>(k), ticket.begin());
+    std::sort(ticket.begin(), ticket.end());
+    if (ticket.front() < 0 || ticket.back() >= shape.Points ||
+        std::adjacent_find(ticket.begin(), ticket.end()) != ticket.end()) {
+      continue;
+    }
+    held[ranks.Rank(ticket.data())] = 1;
+  }
+  return held;
+}
+
+// For a wheel "K if K": the first set of K of the points, in ascending
+// order, that is no ticket; the walk over the sets would take as long as
+// the sets times the tickets of a point, and the tickets are all the sets.
+std::optional<std::vector<int>> FirstSetNoTicketIs(const TWheelShape& shape,
+                                                   const TTickets& tickets) {
+  const std::vector<std::uint8_t> held = TicketsByRank(shape, tickets);
+  const TSetRanks ranks(shape.Points, shape.TicketSize);
+  std::optional<std::vector<int>> missed;
+  std::vector<int> set(Size(shape.TicketSize));
+  ForEachCombination(Size(shape.Points), Size(shape.TicketSize),
+                     [&](std::span<const std::size_t> chosen) {
+                       if (missed) return;
+                       std::transform(chosen.begin(), chosen.end(), set.begin(),
+                                      [](std::size_t point) { return static_cast<int>(point); });
+                       if (held[ranks.Rank(set.data())] == 0) missed = set;
+                     });
+  return missed;
+}
+
 }  // namespace
 
 std::optional<std::vector<int>> FirstMissedSet(const TWheelShape& shape, const TTickets& tickets) {
+  if (shape.Matched == shape.TicketSize) return FirstSetNoTicketIs(shape, tickets);
   std::optional<std::vector<int>> missed;
   TSubsetWalk walk(shape, tickets);
   // Below a set that a ticket meets in T points every larger one is met.
@@ -403,6 +457,12 @@ TWheelStatistics BestMatches(const TWheelShape& shape, const TTickets& tickets) 
   statistics.Matched = shape.Matched;
   statistics.Counts.assign(Size(shape.TicketSize - shape.Matched + 1),
                            std::vector<std::uint64_t>(Size(shape.TicketSize) + 1, 0));
+  if (shape.Matched == shape.TicketSize && !FirstSetNoTicketIs(shape, tickets)) {
+    // Every set of K is a ticket, so each draw of K is matched in K.
+    statistics.Counts[0][Size(shape.TicketSize)] =
+        Binomial(Size(shape.Points), Size(shape.TicketSize));
+    return statistics;
+  }
   TSubsetWalk walk(shape, tickets);
   walk.Walk(shape.TicketSize, [&](int depth, std::span<const int>, int most) {
     if (depth >= shape.Matched) ++statistics.Counts[Size(depth - shape.Matched)][Size(most)];

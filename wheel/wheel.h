@@ -49,8 +49,8 @@ std::uint64_t AttemptWork(std::uint64_t sets, std::uint32_t effort);
 // nothing): searched whole where that fits, or split in two parts, A
 // wheeled "T if P1" and B "T if P + 1 - P1" (P drawn put P1 in A or
 // P + 1 - P1 in B), each searched whole or split again, the plan chosen
-// by the sizes the searches of its parts find. Nothing when the observer
-// stopped it.
+// by the sizes the searches of its parts find; for T = K, every K of the
+// points, with no search. Nothing when the observer stopped it.
 std::optional<TTickets> FindWheel(const TWheelShape& shape, std::uint32_t effort,
                                   TWheelRandom& random, const TSearchObserver& observer);
 

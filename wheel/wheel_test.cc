@@ -190,6 +190,25 @@ TEST(FirstMissedSet, AgreesWithAnItertoolsReference) {
 
 // A function of the seed alone: the same tickets from the same seed, on
 // every machine (the digest was taken on x86-64).
+// "K if K" is every ticket of K of the numbers, made without a search:
+// the observer of the search's work is never told of any.
+TEST(FindWheel, KIfKIsEveryTicketWithoutASearch) {
+  for (const TWheelShape shape : {TWheelShape{25, 5, 5, 5}, TWheelShape{6, 6, 6, 6}}) {
+    TIsaacState state = Seeded(1);
+    TWheelRandom random(state);
+    bool searched = false;
+    const auto wheel = FindWheel(shape, 1, random, [&](std::size_t, std::uint64_t) {
+      searched = true;
+      return false;
+    });
+    ASSERT_TRUE(wheel) << shape.Points;
+    EXPECT_FALSE(searched);
+    EXPECT_EQ(wheel->Count(), Binomial(static_cast<std::size_t>(shape.Points),
+                                       static_cast<std::size_t>(shape.TicketSize)));
+    EXPECT_FALSE(FirstMissedSet(shape, *wheel));
+  }
+}
+
 TEST(FindWheel, SameSeedSameWheel) {
   const TWheelShape shape{12, 6, 3, 4};
   const TTickets first = Find(shape, 3);

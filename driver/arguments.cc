@@ -792,6 +792,8 @@ std::optional<std::string> CheckDrawOperands(TOptionsGiven& given,
     if (!checked.Request) return std::move(checked.Refusal);
     command.Run = std::move(*checked.Request);
     command.Lottery = FindLottery(operands[0]);
+    // CheckArguments has taken the mode; the compiler cannot see it.
+    if (command.Lottery == nullptr) return InvalidMode(operands[0]);
     range = static_cast<std::uint64_t>(command.Run.Range);
     name = std::string(1, command.Lottery->Letter);
   }

@@ -514,15 +514,27 @@ int RunWheel(const TCommand& command, platform::EStandardOutput standard_output,
   const TPool pool = game.Pools().front();
   const TWheelShape shape{request.Numbers.Count, pool.Drawn, request.Guarantee.Matched,
                           request.Guarantee.Drawn};
-  // Seeded as the main form is, before the search and the file.
+  if (const auto refusal = SeedInTheTicketFile(command)) {
+    WriteStandardError(Diagnostic(*refusal) + std::string(kUsage));
+    return 2;
+  }
+  // Seeded as the main form is, before the search and the file; a request
+  // to stop during the search ends the run with the file untouched, and a
+  // seed is kept only for a run that has its ticket file.
+  platform::CatchStopRequests();
+  if (const int early = platform::StopRequest()) return platform::EndAfterStopRequest(early);
   TIsaacState state;
   if (const auto refusal = Seed(command, state)) {
     WriteStandardError(Diagnostic(*refusal + "; nothing written"));
     return 1;
   }
-  // A request to stop during the search ends the run with the file untouched.
-  platform::CatchStopRequests();
-  if (const int early = platform::StopRequest()) return platform::EndAfterStopRequest(early);
+  const auto no_run = [&] {
+    if (command.SaveSeed) (void)platform::RemoveFile(*command.SaveSeed);
+  };
+  if (const int stop = platform::StopRequest()) {
+    no_run();
+    return platform::EndAfterStopRequest(stop);
+  }
   TWheelRandom random(state);
   const std::vector<int> numbers = request.Numbers.Numbers.empty()
                                        ? RandomNumbers(shape.Points, pool.Size, random)
@@ -538,8 +550,14 @@ int RunWheel(const TCommand& command, platform::EStandardOutput standard_output,
         return true;
       });
   if (progress) WriteStandardError("\r" + std::string(60, ' ') + "\r");
-  if (const int stop = platform::StopRequest()) return platform::EndAfterStopRequest(stop);
-  if (!design) return 1;
+  if (const int stop = platform::StopRequest()) {
+    no_run();
+    return platform::EndAfterStopRequest(stop);
+  }
+  if (!design) {
+    no_run();
+    return 1;
+  }
   const TTickets wheel = PlaceWheel(*design, numbers, random);
   // The check, on the numbers written: every P of them against the tickets.
   TTickets places{wheel.TicketSize, {}};
@@ -548,6 +566,7 @@ int RunWheel(const TCommand& command, platform::EStandardOutput standard_output,
         std::lower_bound(numbers.begin(), numbers.end(), number) - numbers.begin()));
   }
   if (FirstMissedSet(shape, places)) {
+    no_run();
     WriteStandardError(
         Diagnostic("internal fault: the wheel found misses a draw; nothing written"));
     return 1;
@@ -558,11 +577,13 @@ int RunWheel(const TCommand& command, platform::EStandardOutput standard_output,
   TRun run(game, command.Draws, command.LfLines ? ELineEnd::Lf : ELineEnd::CrLf, tickets);
   TOutputs outputs;
   if (const auto refusal = OpenOutputs(command, standard_output, outputs)) {
+    no_run();
     if (const int stop = platform::StopRequest()) return platform::EndAfterStopRequest(stop);
     WriteStandardError(Diagnostic(*refusal));
     return 1;
   }
-  if (const auto status = WriteRun(run, state, outputs, standard_output, argv0, nullptr)) {
+  const std::string* seed_file = command.SaveSeed ? &*command.SaveSeed : nullptr;
+  if (const auto status = WriteRun(run, state, outputs, standard_output, argv0, seed_file)) {
     return *status;
   }
   if (command.Quiet) return 0;

@@ -381,18 +381,30 @@ TEST_F(CliTest, SeedTextDrawsTheSameTicketsEverywhere) {
 // runs.
 TEST_F(CliTest, NoSeedIsKeptWithoutItsTicketFile) {
   const std::string seed = Path("seed.bin");
-  for (const std::string file : {"nodir/t.txt", "."}) {
-    const TRun failed = Run({"--save-seed", seed, "L", "3", file});
-    EXPECT_EQ(failed.status, 1) << file;
-    EXPECT_EQ(failed.err.rfind("ticketgen: cannot create " + Shown(file) + ": ", 0), 0u)
-        << failed.err;
-    EXPECT_FALSE(std::filesystem::exists(seed)) << file << ": a seed of no run is left";
+  // The main form and the wheel form alike.
+  const std::vector<std::vector<std::string>> forms = {
+      {"L", "3"}, {"--wheel", "10", "--guarantee", "3if4", "L"}};
+  for (const std::vector<std::string>& form : forms) {
+    for (const std::string file : {"nodir/t.txt", "."}) {
+      std::vector<std::string> arguments = {"--save-seed", seed};
+      arguments.insert(arguments.end(), form.begin(), form.end());
+      arguments.push_back(file);
+      const TRun failed = Run(arguments);
+      EXPECT_EQ(failed.status, 1) << file;
+      EXPECT_EQ(failed.err.rfind("ticketgen: cannot create " + Shown(file) + ": ", 0), 0u)
+          << failed.err;
+      EXPECT_FALSE(std::filesystem::exists(seed))
+          << form[0] << " " << file << ": a seed of no run is left";
+    }
+    // FILE standard output, closed from the start: no ticket goes anywhere.
+    std::vector<std::string> arguments = {"--save-seed", seed};
+    arguments.insert(arguments.end(), form.begin(), form.end());
+    arguments.push_back("-");
+    const TRun closed = Run(arguments, {.out = EStdout::Closed});
+    EXPECT_EQ(closed.status, 1) << form[0];
+    EXPECT_FALSE(std::filesystem::exists(seed))
+        << form[0] << ", FILE a closed standard output: a seed of no run is left";
   }
-  // FILE standard output, closed from the start: no ticket goes anywhere.
-  const TRun closed = Run({"--save-seed", seed, "L", "3", "-"}, {.out = EStdout::Closed});
-  EXPECT_EQ(closed.status, 1);
-  EXPECT_FALSE(std::filesystem::exists(seed))
-      << "FILE a closed standard output: a seed of no run is left";
   const TRun corrected = Run({"-q", "--save-seed", seed, "L", "3", "t.txt"});
   EXPECT_EQ(corrected.status, 0) << corrected.err;
   EXPECT_EQ(TicketLines(ReadFile(Path("t.txt")), 13983816).size(), 3u);
@@ -434,6 +446,13 @@ TEST_F(CliTest, SeedAndTicketsInOneFileAreRefused) {
       {{"--save-seed=stdout", "L", "3", "/dev/stdout"},
        EStdout::File,
        "the seed file 'stdout' and the ticket file '/dev/stdout'"},
+      // The wheel form writes tickets too.
+      {{"--save-seed=run", "--wheel", "10", "--guarantee", "3if4", "L", "run"},
+       EStdout::File,
+       "the seed file 'run' and the ticket file 'run'"},
+      {{"--random-source=seed", "--wheel", "8", "--guarantee", "2if2", "M", "sub/../seed"},
+       EStdout::File,
+       "the random source 'seed' and the ticket file 'sub/../seed'"},
   };
   for (const Case& c : cases) {
     if (c.out == EStdout::AppendToFile) WriteFile(Path("stdout"), seed);

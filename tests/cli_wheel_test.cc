@@ -263,6 +263,7 @@ TEST_F(CliTest, WheelStopDuringTheSearchLeavesTheFile) {
   EXPECT_EQ(run.signal, SIGINT) << "status " << run.status << ": " << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(ReadFile(file), "kept\n");
+  EXPECT_FALSE(std::filesystem::exists(seed)) << "a seed of no run is left";
 }
 
 }  // namespace

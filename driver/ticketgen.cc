@@ -424,6 +424,31 @@ std::optional<int> WriteRun(TRun& run, TIsaacState& state, const TOutputs& outpu
   return std::nullopt;
 }
 
+// A seed saved is kept only for a run that has its ticket file: removes
+// the seed file of a run that ends before it.
+void RemoveSeedOfNoRun(const TCommand& command) {
+  if (command.SaveSeed) (void)platform::RemoveFile(*command.SaveSeed);
+}
+
+// Catches requests to stop, then seeds `state` (see Seed) before any file
+// is touched, so a failing source leaves them alone: the exit status where
+// the run ends here, by a request to stop (which takes the seed file saved
+// with it) or for a seed that cannot be had.
+std::optional<int> SeedBeforeTheFile(const TCommand& command, TIsaacState& state) {
+  platform::CatchStopRequests();
+  if (const int early = platform::StopRequest()) return platform::EndAfterStopRequest(early);
+  const auto refusal = Seed(command, state);
+  if (const int stop = platform::StopRequest()) {
+    if (!refusal) RemoveSeedOfNoRun(command);
+    return platform::EndAfterStopRequest(stop);
+  }
+  if (refusal) {
+    WriteStandardError(Diagnostic(*refusal + "; nothing written"));
+    return 1;
+  }
+  return std::nullopt;
+}
+
 int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, const char* argv0) {
   if (const auto refusal = SeedInTheTicketFile(command)) {
     WriteStandardError(Diagnostic(*refusal) + std::string(kUsage));
@@ -453,28 +478,12 @@ int RunDraw(const TCommand& command, platform::EStandardOutput standard_output, 
            written ? &*written : nullptr);
 
   // From here on an interrupt ends the run after a whole line; one that
-  // comes before the file is touched ends it as soon as it is seen, and
-  // takes the seed file with it: a seed is kept only for a run that has its
-  // ticket file.
-  platform::CatchStopRequests();
-  if (const int early = platform::StopRequest()) return platform::EndAfterStopRequest(early);
-  // Seeded before the file is touched, so a failing source leaves it alone.
+  // comes before the file is touched ends it as soon as it is seen.
   TIsaacState state;
-  const auto refusal = Seed(command, state);
-  const auto no_run = [&] {
-    if (command.SaveSeed && !refusal) (void)platform::RemoveFile(*command.SaveSeed);
-  };
-  if (const int stop = platform::StopRequest()) {
-    no_run();
-    return platform::EndAfterStopRequest(stop);
-  }
-  if (refusal) {
-    WriteStandardError(Diagnostic(*refusal + "; nothing written"));
-    return 1;
-  }
+  if (const auto status = SeedBeforeTheFile(command, state)) return *status;
   TOutputs outputs;
   if (const auto cannot = OpenOutputs(command, standard_output, outputs)) {
-    no_run();
+    RemoveSeedOfNoRun(command);
     // An open that a request to stop ended (a FIFO nobody opens) ends by it.
     if (const int stop = platform::StopRequest()) return platform::EndAfterStopRequest(stop);
     WriteStandardError(Diagnostic(*cannot));
@@ -519,22 +528,9 @@ int RunWheel(const TCommand& command, platform::EStandardOutput standard_output,
     return 2;
   }
   // Seeded as the main form is, before the search and the file; a request
-  // to stop during the search ends the run with the file untouched, and a
-  // seed is kept only for a run that has its ticket file.
-  platform::CatchStopRequests();
-  if (const int early = platform::StopRequest()) return platform::EndAfterStopRequest(early);
+  // to stop during the search ends the run with the file untouched.
   TIsaacState state;
-  if (const auto refusal = Seed(command, state)) {
-    WriteStandardError(Diagnostic(*refusal + "; nothing written"));
-    return 1;
-  }
-  const auto no_run = [&] {
-    if (command.SaveSeed) (void)platform::RemoveFile(*command.SaveSeed);
-  };
-  if (const int stop = platform::StopRequest()) {
-    no_run();
-    return platform::EndAfterStopRequest(stop);
-  }
+  if (const auto status = SeedBeforeTheFile(command, state)) return *status;
   TWheelRandom random(state);
   const std::vector<int> numbers = request.Numbers.Numbers.empty()
                                        ? RandomNumbers(shape.Points, pool.Size, random)
@@ -551,11 +547,11 @@ int RunWheel(const TCommand& command, platform::EStandardOutput standard_output,
       });
   if (progress) WriteStandardError("\r" + std::string(60, ' ') + "\r");
   if (const int stop = platform::StopRequest()) {
-    no_run();
+    RemoveSeedOfNoRun(command);
     return platform::EndAfterStopRequest(stop);
   }
   if (!design) {
-    no_run();
+    RemoveSeedOfNoRun(command);
     return 1;
   }
   const TTickets wheel = PlaceWheel(*design, numbers, random);
@@ -566,7 +562,7 @@ int RunWheel(const TCommand& command, platform::EStandardOutput standard_output,
         std::lower_bound(numbers.begin(), numbers.end(), number) - numbers.begin()));
   }
   if (FirstMissedSet(shape, places)) {
-    no_run();
+    RemoveSeedOfNoRun(command);
     WriteStandardError(
         Diagnostic("internal fault: the wheel found misses a draw; nothing written"));
     return 1;
@@ -577,7 +573,7 @@ int RunWheel(const TCommand& command, platform::EStandardOutput standard_output,
   TRun run(game, command.Draws, command.LfLines ? ELineEnd::Lf : ELineEnd::CrLf, tickets);
   TOutputs outputs;
   if (const auto refusal = OpenOutputs(command, standard_output, outputs)) {
-    no_run();
+    RemoveSeedOfNoRun(command);
     if (const int stop = platform::StopRequest()) return platform::EndAfterStopRequest(stop);
     WriteStandardError(Diagnostic(*refusal));
     return 1;
